@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the client and runs every test. Installs what is missing first; brings its own
+# X servers (each GUI test runs on a private Xvfb with a window manager), so it needs no
+# display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+cd build
+ctest -j2 --output-on-failure --timeout 900 "$@"

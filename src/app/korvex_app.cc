@@ -1,0 +1,97 @@
+#include "app/korvex_app.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <csignal>
+
+#include "app/main_frame.h"
+#include "config/client_config.h"
+#include "config/start_values.h"
+
+namespace ardentia {
+
+std::string ProgramClass(const std::string& user_client_about) {
+  return "Velmora." + user_client_about + ".1";
+}
+
+std::string FirstToken(const char* argv0) {
+  std::string token = argv0 != nullptr ? argv0 : "";
+  if (!token.empty() && token.find('/') == std::string::npos) {
+    gchar* found = g_find_program_in_path(token.c_str());
+    if (found != nullptr) token = found;
+    g_free(found);
+  }
+  return token;
+}
+
+namespace {
+
+gboolean OnTerminationSignal(gpointer) {
+  // An interrupted client shuts down the way every exit does.
+  if (CMainFrame* frame = MainFrame()) {
+    PostCommand(frame->handle(), kIdAppExit);
+  } else if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+CKorvexApp::CKorvexApp() = default;
+CKorvexApp::~CKorvexApp() = default;
+
+bool CKorvexApp::InitInstance(int argc, char** argv) {
+  // Without a display nothing is created: no configuration is read, no file is written.
+  // The client's windows rely on X11 features (per-pixel alpha or shapes, placement);
+  // on a Wayland session it runs through XWayland. Limiting the backends also keeps
+  // the others from creating folders while they probe for a display.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr,
+                 "%s: cannot open the display. The client needs a graphical desktop "
+                 "session (X11 or XWayland); is DISPLAY set?\n",
+                 argc > 0 && argv[0] != nullptr ? argv[0] : "client");
+    return false;
+  }
+
+  std::vector<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  const std::string start_parameter =
+      DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');
+  const std::string launch_argument = LaunchArgument(tokens);
+
+  config_ = ClientConfig::Instance();
+
+  gdk_set_program_class(ProgramClass(config_->UserClientAbout()).c_str());
+
+  g_unix_signal_add(SIGINT, OnTerminationSignal, nullptr);
+  g_unix_signal_add(SIGTERM, OnTerminationSignal, nullptr);
+
+  main_frame_ = std::make_unique<CMainFrame>();
+  main_frame_->SetStartValues(start_parameter, launch_argument);
+  if (!main_frame_->Create()) {
+    // The frame is the main window: a frame that failed to come up ends the process.
+    main_frame_.reset();
+  }
+  return true;
+}
+
+int CKorvexApp::ExitInstance() {
+  main_frame_.reset();
+  if (config_ != nullptr) {
+    ClientConfig::DestroyInstance();
+    config_ = nullptr;
+  }
+  return 0;
+}
+
+int CKorvexApp::Run(int argc, char** argv) {
+  if (!InitInstance(argc, argv)) return 1;
+  if (main_frame_) gtk_main();
+  return ExitInstance();
+}
+
+}  // namespace ardentia

@@ -1,0 +1,31 @@
+// The client's embedded resources, looked up by type and id as the deployment names
+// them: the configuration document (XML 400), the skin document (XML 401), the PNG
+// pictures (PNG 311..355) and the icon (ICON 128, one PNG per size).
+#ifndef ARDENTIA_CONFIG_RESOURCES_H
+#define ARDENTIA_CONFIG_RESOURCES_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ardentia {
+
+inline constexpr int kConfigDocumentId = 400;
+inline constexpr int kSkinDocumentId = 401;
+inline constexpr int kIconId = 128;
+
+// "/com/velmora/client/<type>/<id>", the bundle path of a resource.
+std::string ResourcePath(std::string_view type, int id);
+
+// The bytes of a resource, or nothing when the bundle has no such resource. An empty
+// resource is returned as an empty string.
+std::optional<std::string> LoadResource(std::string_view type, int id);
+
+// The sizes (in pixels, largest first) at which the icon `id` exists, and one of them.
+std::vector<int> IconSizes(int id);
+std::optional<std::string> LoadIconPng(int id, int size);
+
+}  // namespace ardentia
+
+#endif

@@ -1,0 +1,62 @@
+#include "config/host_ops.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/gui_support.h"
+
+namespace ardentia {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+TEST(HostOps, ModulePathForms) {
+  EXPECT_EQ(ModuleDirectory("/games/Client"), "/games");
+  EXPECT_EQ(ModuleDirectory("Client"), "Client");
+  const std::string whole = GetModulePath(true);
+  EXPECT_EQ(whole.substr(whole.rfind('/') + 1), "unit_tests");
+  EXPECT_EQ(GetModulePath(false), whole.substr(0, whole.rfind('/')));
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    usleep(25000);
+  }
+  return false;
+}
+
+TEST(HostOps, LaunchProcessStartsQuotedProgramWithBlanks) {
+  TempDir dir;
+  const std::string folder = dir / "with blank";
+  ASSERT_EQ(testsupport::RunCommand({"mkdir", folder}).status, 0);
+  const std::string script = folder + "/setup.sh";
+  testsupport::WriteFile(script, "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/ran\"\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+
+  EXPECT_TRUE(LaunchProcess("\"" + script + "\" arg1"));
+  ASSERT_TRUE(WaitForFile(folder + "/ran"));
+  EXPECT_EQ(ReadFile(folder + "/ran"), "arg1\n");
+
+  // Unquoted, the path is split at the blank and names no program.
+  EXPECT_FALSE(LaunchProcess(script));
+}
+
+TEST(HostOps, LaunchProcessFailures) {
+  EXPECT_FALSE(LaunchProcess(""));
+  EXPECT_FALSE(LaunchProcess("/no/such/program"));
+  EXPECT_FALSE(LaunchProcess("\"unterminated"));
+}
+
+TEST(HostOps, LaunchProcessRunsNoShell) {
+  TempDir dir;
+  const std::string marker = dir / "shell-ran";
+  // Shell syntax is passed to the program as text, never interpreted.
+  EXPECT_TRUE(LaunchProcess("true ; touch " + marker));
+  usleep(300000);
+  EXPECT_NE(access(marker.c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace ardentia

@@ -1,0 +1,16 @@
+// main() of the GUI tests: GTK comes up on the test's private display (with-x.sh).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) listing |= std::strcmp(argv[i], "--gtest_list_tests") == 0;
+  if (!listing && !gtk_init_check(&argc, &argv)) {
+    fprintf(stderr, "gui_tests: no display\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}

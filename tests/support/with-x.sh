@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server (Xvfb) with a window manager, as a desktop
+# session would, and tears everything down afterwards.
+#
+#   with-x.sh [--screen WxH] [--compositor] [--tray] [--no-wm] [--home DIR|--keep-home] -- cmd...
+#
+# By default HOME and the XDG folders point at a fresh temporary folder, so nothing the
+# client writes (settings, desktop entries, caches) reaches the real user's files.
+set -euo pipefail
+screen=1920x1080
+compositor=0 tray=0 wm=1 home="" keep_home=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --screen) screen=$2; shift 2 ;;
+    --compositor) compositor=1; shift ;;
+    --tray) tray=1; shift ;;
+    --no-wm) wm=0; shift ;;
+    --home) home=$2; shift 2 ;;
+    --keep-home) keep_home=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[[ $# -gt 0 ]] || { echo "with-x.sh: no command" >&2; exit 2; }
+
+tmp=$(mktemp -d -t with-x.XXXXXX)
+pids=()
+cleanup() {
+  local rc=$?
+  for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+  exit $rc
+}
+trap cleanup EXIT INT TERM
+
+# -displayfd lets the server pick a free display number, so tests can run side by side.
+exec {dfd}<> <(:)
+Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
+  +extension Composite >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+num=""
+for _ in $(seq 1 100); do
+  if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+done
+[[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$num"
+unset WAYLAND_DISPLAY
+
+if [[ $keep_home -eq 0 ]]; then
+  [[ -n "$home" ]] || home="$tmp/home"
+  mkdir -p "$home"
+  export HOME="$home"
+  export XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
+  export XDG_RUNTIME_DIR="$tmp/run"
+  mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+fi
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+
+wait_for() { # wait_for CMD...: up to 10 s
+  for _ in $(seq 1 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+if [[ $wm -eq 1 ]]; then
+  openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  pids+=($!)
+  # openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
+  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    echo "with-x.sh: window manager not ready" >&2
+fi
+if [[ $compositor -eq 1 ]]; then
+  xcompmgr >"$tmp/xcompmgr.log" 2>&1 &
+  pids+=($!)
+  wait_for sh -c 'xprop -root | grep -q _NET_WM_CM_S0 || xdpyinfo -ext Composite >/dev/null' || true
+  sleep 0.3
+fi
+if [[ $tray -eq 1 ]]; then
+  trayer --edge top --align right --widthtype pixel --width 120 --height 32 --transparent false \
+    --expand false --SetDockType true >"$tmp/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for sh -c 'xprop -root | grep -q "_NET_SYSTEM_TRAY_S0" || xdotool search --class trayer' || true
+fi
+
+set +e
+"$@"
+rc=$?
+set -e
+exit $rc

@@ -363,20 +363,24 @@ void IconBubbles(cairo_t* cr, double x, double y, double s, Rgb c) {
   cairo_restore(cr);
 }
 
-// Refresh: a circular arrow.
+// Refresh: a circular arrow turning clockwise, its head at the upper right.
 void IconRefresh(cairo_t* cr, double x, double y, double s, Rgb c) {
   cairo_save(cr);
   SetColor(cr, c);
-  const double cx = x + 0.5 * s, cy = y + 0.5 * s, r = 0.36 * s;
-  cairo_set_line_width(cr, s * 0.14);
-  cairo_arc(cr, cx, cy, r, -kPi * 0.3, kPi * 1.35);
+  const double cx = x + 0.5 * s, cy = y + 0.52 * s, r = 0.33 * s;
+  const double from = kPi * 0.05, to = kPi * 1.62;
+  cairo_set_line_width(cr, s * 0.15);
+  cairo_arc(cr, cx, cy, r, from, to);
   cairo_stroke(cr);
-  // Arrow head at the arc's start, pointing along the turn.
-  const double a = -kPi * 0.3;
-  const double hx = cx + r * std::cos(a), hy = cy + r * std::sin(a);
-  cairo_move_to(cr, hx + 0.24 * s, hy - 0.02 * s);
-  cairo_line_to(cr, hx - 0.14 * s, hy - 0.2 * s);
-  cairo_line_to(cr, hx - 0.04 * s, hy + 0.2 * s);
+  // Head: a triangle on the circle at the arc's end, pointing along the turn.
+  const double end = to + 0.12;
+  const double ex = cx + r * std::cos(end), ey = cy + r * std::sin(end);
+  const double tx = -std::sin(end), ty = std::cos(end);  // direction of travel
+  const double nx = std::cos(end), ny = std::sin(end);   // outwards
+  const double half = 0.24 * s, len = 0.3 * s;
+  cairo_move_to(cr, ex + nx * half, ey + ny * half);
+  cairo_line_to(cr, ex + tx * len, ey + ty * len);
+  cairo_line_to(cr, ex - nx * half, ey - ny * half);
   cairo_close_path(cr);
   cairo_fill(cr);
   cairo_restore(cr);

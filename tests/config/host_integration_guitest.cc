@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "config/resources.h"
 #include "support/gui_support.h"
 
 namespace {
@@ -147,10 +148,15 @@ TEST(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
   EXPECT_EQ(ModeOf(site) & 0111, 0111u);
   ExpectValid(entry);
   ExpectValid(site);
-  if (std::optional<std::string> icon = EntryValue(entry, "Icon")) {
-    EXPECT_TRUE(g_file_test(icon->c_str(), G_FILE_TEST_IS_REGULAR)) << *icon;
-    EXPECT_EQ(EntryValue(site, "Icon"), icon);
-  }
+  // The icon: the deployment's largest picture, in the user's icon folder.
+  const std::vector<int> sizes = ardentia::IconSizes(ardentia::kIconId);
+  ASSERT_FALSE(sizes.empty());
+  const std::string s = std::to_string(sizes.front());
+  const std::string icon = Env("XDG_DATA_HOME") + "/icons/hicolor/" + s + "x" + s +
+                           "/apps/BrightfoldArdentia.png";
+  EXPECT_EQ(EntryValue(entry, "Icon"), icon);
+  EXPECT_EQ(EntryValue(site, "Icon"), icon);
+  EXPECT_TRUE(ReadFile(icon) == ardentia::LoadIconPng(ardentia::kIconId, sizes.front()));
 
   // First run: the settings file holds the three values as 0.
   for (const char* key : {"UseHotKey", "AlwaysTop", "HotKey"}) {

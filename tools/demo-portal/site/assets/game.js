@@ -225,7 +225,7 @@
     }
     ctx.globalAlpha = 1;
     if (ready(images.backdrop)) {
-      var bw = Math.max(view.w, view.h * 4);
+      var bw = Math.max(view.w, view.h * 2.4);
       var bh = bw / 4;
       ctx.drawImage(images.backdrop, (view.w - bw) / 2, view.h - bh, bw, bh);
     }

@@ -109,6 +109,12 @@ int main(int argc, char** argv) {
   demoportal::RequestLog log;
   if (log_path != nullptr && !log.OpenFile(log_path, &problem)) return Fail(problem);
 
+  // Signals are caught before anyone can learn that the portal listens, so a stop request
+  // right after the ready file appears still ends it in order.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const guint int_source = g_unix_signal_add(SIGINT, OnQuitSignal, loop);
+  const guint term_source = g_unix_signal_add(SIGTERM, OnQuitSignal, loop);
+
   demoportal::PortalSettings settings;
   settings.offer_version = offer != nullptr ? offer : ardentia::kClientVersion;
   settings.pw_key = config.PwKey();
@@ -126,9 +132,6 @@ int main(int argc, char** argv) {
   printf("demo-portal: listening on http://localhost:%d/ (Ctrl+C stops it)\n", portal.port());
   fflush(stdout);
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  const guint int_source = g_unix_signal_add(SIGINT, OnQuitSignal, loop);
-  const guint term_source = g_unix_signal_add(SIGTERM, OnQuitSignal, loop);
   g_main_loop_run(loop);
   g_source_remove(int_source);
   g_source_remove(term_source);

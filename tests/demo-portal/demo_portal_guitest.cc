@@ -276,6 +276,36 @@ TEST(DemoPortalGui, GameFillsTheViewFollowsItsSizeAndTellsTheClient) {
   }
 }
 
+// With --load-beacon the login page tells the portal when its load event fired, by the
+// page's clock, which is the machine's wall clock.
+TEST(DemoPortalGui, LoginPageBeaconReportsTheLoadEventTime) {
+  RunningPortal portal({"--load-beacon"});
+  ASSERT_TRUE(portal.ok()) << portal.Stderr();
+  BrowserWindow browser(680, 370, /*fixed_size=*/true);
+  const double before_ms = static_cast<double>(g_get_real_time()) / 1000.0;
+  ASSERT_TRUE(browser.Load(portal.base() + "/client/login"));
+  const std::string prefix = "\"path\":\"/client/loaded?t=";
+  std::string line;
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        for (const std::string& l :
+             portaltest::LogLines(testsupport::ReadFile(portal.log_path()))) {
+          if (l.find(prefix) != std::string::npos) line = l;
+        }
+        return !line.empty();
+      },
+      10s));
+  const double after_ms = static_cast<double>(g_get_real_time()) / 1000.0;
+  const double t = g_ascii_strtod(line.c_str() + line.find(prefix) + prefix.size(), nullptr);
+  // Date.now() is whole milliseconds.
+  EXPECT_GE(t, before_ms - 1.0) << line;
+  EXPECT_LE(t, after_ms) << line;
+  EXPECT_NE(line.find("\"status\":204"), std::string::npos) << line;
+  // The page is whole: its script ran and nothing else changed.
+  EXPECT_EQ(browser.Eval("document.getElementById('enter') !== null"), "true");
+  EXPECT_EQ(browser.Eval("document.title"), "阿登提亚 · 登录 Login");
+}
+
 TEST(DemoPortalGui, GameRunsInAPlainBrowserWithoutTheClientsObject) {
   RunningPortal portal;
   ASSERT_TRUE(portal.ok()) << portal.Stderr();

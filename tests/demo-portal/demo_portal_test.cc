@@ -368,6 +368,35 @@ TEST(DemoPortalPages, PagesAssetsAndErrors) {
   EXPECT_EQ(HttpGet(portal.base() + "/client/login", {}, "POST").status, 405);
 }
 
+// The start-up benchmark's beacon: only the login page carries it, and only when asked.
+TEST(DemoPortalPages, LoadBeaconOnLoginPageOnlyWhenAskedAndAnsweredWithNoContent) {
+  for (const bool beacon : {false, true}) {
+    SCOPED_TRACE(beacon ? "--load-beacon" : "default");
+    RunningPortal portal(beacon ? std::vector<std::string>{"--load-beacon"}
+                                : std::vector<std::string>{});
+    ASSERT_TRUE(portal.ok()) << portal.Stderr();
+    const HttpReply login = HttpGet(portal.base() + "/client/login");
+    ASSERT_EQ(login.status, 200);
+    EXPECT_EQ(login.body.find("{{"), std::string::npos);
+    EXPECT_EQ(login.body.find("/client/loaded") != std::string::npos, beacon);
+    for (const char* other : {"/", "/client/choose", "/joingame/code?server=1"}) {
+      EXPECT_EQ(HttpGet(portal.base() + other).body.find("/client/loaded"), std::string::npos)
+          << other;
+    }
+
+    const HttpReply loaded = HttpGet(portal.base() + "/client/loaded?t=1700000000123");
+    EXPECT_EQ(loaded.status, 204);
+    EXPECT_EQ(loaded.body, "");
+    EXPECT_EQ(loaded.Header("cache-control"), "no-store");
+    const auto lines = portaltest::LogLines(testsupport::ReadFile(portal.log_path()));
+    ASSERT_FALSE(lines.empty());
+    LogLine last(lines.back());
+    ASSERT_TRUE(last.valid()) << lines.back();
+    EXPECT_EQ(last.Get("path"), "/client/loaded?t=1700000000123");
+    EXPECT_EQ(last.Int("status"), 204);
+  }
+}
+
 TEST(DemoPortalLog, RecordsEachRequestWithAgentAndSelectedHeaders) {
   RunningPortal portal;
   ASSERT_TRUE(portal.ok()) << portal.Stderr();

@@ -1,7 +1,7 @@
 // demo-portal: the portal the default deployment points at, on the loopback addresses.
 //
 //   demo-portal [--port N] [--offer VERSION] [--log FILE] [--config FILE] [--seed FILE]
-//               [--ready-file FILE] [--corrupt-installer]
+//               [--ready-file FILE] [--corrupt-installer] [--load-beacon]
 //
 // Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot start (port taken, files
 // missing), 2 for bad options.
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   gchar* seed_path = nullptr;
   gchar* ready_file = nullptr;
   gboolean corrupt_installer = FALSE;
+  gboolean load_beacon = FALSE;
   const GOptionEntry entries[] = {
       {"port", 'p', 0, G_OPTION_ARG_INT, &port,
        "Port on the loopback addresses (default 47800; 0 picks a free one)", "N"},
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
        "Write the portal's address to FILE once it listens; removed at exit", "FILE"},
       {"corrupt-installer", 0, 0, G_OPTION_ARG_NONE, &corrupt_installer,
        "Serve an installer that does not match its signature", nullptr},
+      {"load-beacon", 0, 0, G_OPTION_ARG_NONE, &load_beacon,
+       "The login page requests /client/loaded?t=<ms> on its load event (benchmarks)", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   GOptionContext* context = g_option_context_new("- the Ardentia demo portal");
   g_option_context_add_main_entries(context, entries, nullptr);
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
   settings.offer_version = offer != nullptr ? offer : ardentia::kClientVersion;
   settings.pw_key = config.PwKey();
   settings.corrupt_installer = corrupt_installer;
+  settings.load_beacon = load_beacon;
   demoportal::DemoPortal portal(std::move(settings), std::move(signer), &log);
   if (!portal.Listen(port, &problem)) return Fail(problem);
 

@@ -45,6 +45,13 @@ const std::pair<const char*, const char*> kPages[] = {
     {"/joingame/code", "joingame/code.html"},
 };
 
+// Sent from the page's load event, so the request log shows when the document completed,
+// by the page's own clock (the same wall clock as the machine's).
+constexpr char kLoadBeacon[] =
+    "<script>addEventListener('load',function(){"
+    "fetch('/client/loaded?t='+Date.now(),{cache:'no-store'}).catch(function(){});});"
+    "</script>";
+
 constexpr char kNotFound[] =
     "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>404</title>"
     "</head><body><p>页面不存在 &middot; Page not found</p></body></html>\n";
@@ -169,6 +176,9 @@ void DemoPortal::Route(SoupServerMessage* msg, const std::string& path, const st
     reply->headers.emplace_back("Cache-Control", "no-cache");
   } else if (path == "/client/installed") {
     reply->status = SOUP_STATUS_NO_CONTENT;
+  } else if (path == "/client/loaded") {
+    reply->status = SOUP_STATUS_NO_CONTENT;
+    reply->headers.emplace_back("Cache-Control", "no-store");
   } else {
     reply->status = SOUP_STATUS_NOT_FOUND;
     reply->content_type = "text/html; charset=utf-8";
@@ -184,7 +194,8 @@ void DemoPortal::ServePage(const std::string& resource, const std::string& host,
     return;
   }
   reply->content_type = ContentTypeFor(resource);
-  reply->body = FillTemplate(text, {{"HOST", host}});
+  reply->body = FillTemplate(
+      text, {{"HOST", host}, {"LOAD_BEACON", settings_.load_beacon ? kLoadBeacon : ""}});
   reply->headers.emplace_back("Cache-Control", "no-cache");
 }
 

@@ -22,6 +22,9 @@ struct PortalSettings {
   std::string pw_key;
   // Serve an installer whose bytes differ from the signed ones (to test the refusal).
   bool corrupt_installer = false;
+  // The login page reports its load event to /client/loaded?t=<page clock in ms>, for the
+  // start-up benchmark.
+  bool load_beacon = false;
 };
 
 class DemoPortal {

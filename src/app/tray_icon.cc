@@ -42,8 +42,9 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
   owner_ = owner;
   icon_.reset(gtk_status_icon_new());
   ShowPicture(kStandardIconSize);
-  gtk_status_icon_set_tooltip_text(icon_.get(), TrayTip(title).c_str());
-  gtk_status_icon_set_title(icon_.get(), TrayTip(title).c_str());
+  const std::string tip = TrayTip(title);
+  gtk_status_icon_set_tooltip_text(icon_.get(), tip.c_str());
+  gtk_status_icon_set_title(icon_.get(), tip.c_str());
 
   // The toolkit emits "activate" for a left button press and "popup-menu" for the
   // context-menu button; other pointer events (releases, moves, the middle button)

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/tray_rules.h"
 #include "config/client_config.h"
 
 namespace ardentia {
@@ -14,6 +15,9 @@ CMainFrame* MainFrame() { return g_main_frame; }
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
+  // The tray icon goes first, so no click reaches a frame being taken apart.
+  tray_icon_.Remove();
+  tray_menu_.Destroy();
   if (window_ != nullptr) {
     gtk_widget_destroy(window_);
     g_object_unref(window_);
@@ -49,12 +53,51 @@ bool CMainFrame::Create() {
 
 bool CMainFrame::OnCreate() {
   g_main_frame = this;
+  // The tray icon comes up before the windows exist; whether a tray takes it in is not
+  // awaited, and without one the client runs on.
+  tray_icon_.Install(handle(), ClientConfig::GetClientTitle());
+  tray_menu_.Load();
   return true;
 }
 
-std::intptr_t CMainFrame::OnAppMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+std::intptr_t CMainFrame::OnAppMessage(unsigned message, std::uintptr_t wparam,
+                                       std::intptr_t lparam) {
   if (message == kMsgCommand && wparam == kIdAppExit) OnAppExit();
+  if (message == kMsgTrayNotify) return OnTrayNotify(lparam);
   return 0;
+}
+
+void CMainFrame::ShowCurrentWindow() {
+  // The login and game windows are not part of the frame yet: there is nothing to show.
+  g_debug("main frame: show the current window");
+}
+
+std::intptr_t CMainFrame::OnTrayNotify(std::intptr_t mouse_message) {
+  switch (ActionForNotification(mouse_message)) {
+    case TrayAction::kShowCurrentWindow:
+      ShowCurrentWindow();
+      break;
+    case TrayAction::kOpenMenu:
+      tray_menu_.Track([this](unsigned command) { OnTrayMenuCommand(command); });
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CMainFrame::OnTrayMenuCommand(unsigned command) {
+  switch (ActionForMenuCommand(command)) {
+    case TrayAction::kShowCurrentWindow:
+      ShowCurrentWindow();
+      break;
+    case TrayAction::kExit:
+      // Exit at once: no question is asked from the tray.
+      PostCommand(handle(), kIdAppExit);
+      break;
+    default:
+      break;
+  }
 }
 
 void CMainFrame::OnAppExit() {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/app_message.h"
+#include "app/tray_icon.h"
+#include "app/tray_menu.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -29,15 +31,28 @@ class CMainFrame : public MessageTarget {
 
   GtkWidget* widget() const { return window_; }
 
+  // Brings back the window the user works in: the game window in game mode, else the
+  // login window, restored and raised. The tray's click and its "显示主界面" lead here.
+  virtual void ShowCurrentWindow();
+
+  const CTrayIcon& tray_icon() const { return tray_icon_; }
+  const CTrayMenu& tray_menu() const { return tray_menu_; }
+
  private:
   // The frame's creation: everything it owns, in order.
   bool OnCreate();
   // The exit command: closes the frame, which ends the message loop.
   void OnAppExit();
+  // The tray icon's notification; lparam is the mouse message.
+  std::intptr_t OnTrayNotify(std::intptr_t mouse_message);
+  // The command chosen in the tray menu (0: dismissed).
+  void OnTrayMenuCommand(unsigned command);
 
   std::string start_parameter_;
   std::string launch_argument_;
   GtkWidget* window_ = nullptr;
+  CTrayMenu tray_menu_;
+  CTrayIcon tray_icon_;
 };
 
 // The process-wide main frame, published during its creation; null before.

@@ -47,7 +47,8 @@ class LoopbackServer {
   }
 
   ~LoopbackServer() {
-    if (context_ != nullptr) {
+    // Without a listening socket the thread has already ended.
+    if (port_ > 0) {
       g_main_context_invoke(
           context_,
           [](gpointer data) -> gboolean {
@@ -149,6 +150,7 @@ class LoopbackServer {
     started_.notify_all();
     if (port_ > 0) g_main_loop_run(loop_);
     g_object_unref(server_);
+    server_ = nullptr;
     g_main_loop_unref(loop_);
     while (g_main_context_iteration(context_, FALSE)) {
     }

@@ -67,7 +67,8 @@ bool CMainFrame::OnCreate() {
       download_worker_.get(), handle(), GetModulePath(false), config->GetAttribute("updateKey"),
       CUpdateCheck::Actions{[this] { HideWindows(); },
                             [this] { PostCommand(handle(), kIdAppExit); }});
-  update_check_->CheckForUpdate(config->ConfigParam(), static_cast<std::int64_t>(std::time(nullptr)));
+  update_check_->CheckForUpdate(config->ConfigParam(),
+                                static_cast<std::int64_t>(std::time(nullptr)));
   return true;
 }
 

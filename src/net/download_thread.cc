@@ -19,7 +19,8 @@ std::string UrlFileName(std::string_view url) {
   const size_t scheme = path.find("://");
   if (scheme != std::string_view::npos) path.remove_prefix(scheme + 3);
   const size_t slash = path.rfind('/');
-  std::string_view last = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view last =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   std::string name;
   for (char c : last) {
     if (name.size() >= 64) break;

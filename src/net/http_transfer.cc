@@ -169,9 +169,10 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
     return false;
   }
   SoupMessageHeaders* response = soup_message_get_response_headers(msg.get());
-  const goffset expected = soup_message_headers_get_encoding(response) == SOUP_ENCODING_CONTENT_LENGTH
-                               ? soup_message_headers_get_content_length(response)
-                               : -1;
+  const goffset expected =
+      soup_message_headers_get_encoding(response) == SOUP_ENCODING_CONTENT_LENGTH
+          ? soup_message_headers_get_content_length(response)
+          : -1;
 
   gchar* dir = g_path_get_dirname(path.c_str());
   gchar* base = g_path_get_basename(path.c_str());

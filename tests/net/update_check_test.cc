@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                         ""},
         DescriptionCase{"empty", "", false, "", ""},
         DescriptionCase{"gb2312_declared",
-                        "<?xml version=\"1.0\" encoding=\"gb2312\"?><R><CLIENT version=\"1.0.0.2\" "
-                        "url=\"http://h/" + EncodeAnsi("安装") + ".run\"/></R>",
+                        "<?xml version=\"1.0\" encoding=\"gb2312\"?><R>"
+                        "<CLIENT version=\"1.0.0.2\" url=\"http://h/" +
+                            EncodeAnsi("安装") + ".run\"/></R>",
                         true, "1.0.0.2", "http://h/安装.run"},
         DescriptionCase{"utf8_bom",
                         "\xEF\xBB\xBF<R><CLIENT version=\"1.0.0.2\" url=\"http://h/安装.run\"/></R>",

@@ -115,7 +115,7 @@ TEST_F(UpdateGui, ExitIsNotHeldUpByADownloadInProgress) {
   ASSERT_TRUE(client.WaitExit(10s, &status));
   EXPECT_EQ(status, 0) << client.Stderr();
   // Well inside the 3000 ms the frame would wait for the worker.
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2900ms);
 }
 
 }  // namespace

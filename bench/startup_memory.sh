@@ -11,10 +11,14 @@
 #   - start-up: from the moment the program is executed to the login page's load event
 #     ("document complete"), which the page reports to the portal's /client/loaded beacon
 #     with its own clock (the machine's wall clock, whole milliseconds);
-#   - memory: the proportional set size (Pss of /proc/<pid>/smaps_rollup) summed over the
-#     program and every process below it (the engine's web and network processes, the
-#     sandbox helpers), once it has settled: --settle seconds (default 3) after the page
-#     completed, then as soon as two looks a second apart differ by less than 1 MiB.
+#   - memory: the proportional set size (Pss, summed over the mappings of /proc/<pid>/smaps,
+#     which is smaps_rollup's total) of the program and every process below it (the engine's
+#     web and network processes, the sandbox helpers), once it has settled: --settle seconds
+#     (default 3) after the page completed, then as soon as the processes were idle for a
+#     second and their own memory changed by less than 1 MiB in it. "own" is the part of
+#     PSS outside the system's files: libraries and fonts are shared with whatever else runs
+#     on the machine, which shifts their share between runs; heap, stacks, the buffers the
+#     processes share with each other and the program's own executable stay.
 # The runs alternate (bare, client, then client, bare, ...) so that drift of a shared
 # machine falls on both sides alike; one warm-up pair is not counted.
 #
@@ -63,7 +67,16 @@ for p in "$client" "$bare" "$portal"; do
   fi
 done
 
-# --- Private network, then a display --------------------------------------------------------
+# --- A display, then a private network ------------------------------------------------------
+# The X server stays in the machine's network: X servers pick their display numbers through
+# sockets in both the file system and the network namespace's abstract space, and one started
+# inside a private network could take the number of a server outside it. Programs inside
+# reach it through its socket file.
+if [[ -z "${DISPLAY:-}" ]]; then
+  [[ -z "${ARDENTIA_BENCH_X:-}" ]] || { echo "startup_memory: no display" >&2; exit 1; }
+  export ARDENTIA_BENCH_X=1
+  exec "$root/tests/support/with-x.sh" -- "${BASH_SOURCE[0]}" "${args[@]}"
+fi
 if [[ $host_net -eq 0 && -z "${ARDENTIA_BENCH_NETNS:-}" ]]; then
   if command -v ip >/dev/null && unshare --net true 2>/dev/null; then
     export ARDENTIA_BENCH_NETNS=1
@@ -73,22 +86,15 @@ if [[ $host_net -eq 0 && -z "${ARDENTIA_BENCH_NETNS:-}" ]]; then
        "machine's loopback" >&2
   host_net=1
 fi
-if [[ -n "${ARDENTIA_BENCH_NETNS:-}" && -z "${ARDENTIA_BENCH_NET_UP:-}" ]]; then
-  ip link set lo up
-  export ARDENTIA_BENCH_NET_UP=1
-fi
-if [[ -z "${DISPLAY:-}" ]]; then
-  [[ -z "${ARDENTIA_BENCH_X:-}" ]] || { echo "startup_memory: no display" >&2; exit 1; }
-  export ARDENTIA_BENCH_X=1
-  exec "$root/tests/support/with-x.sh" -- "${BASH_SOURCE[0]}" "${args[@]}"
-fi
+[[ -z "${ARDENTIA_BENCH_NETNS:-}" ]] || ip link set lo up
 export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
 
 # --- The portal -------------------------------------------------------------------------------
 work=$(mktemp -d -t startup-bench.XXXXXX)
-portal_pid="" bus_pid="" tree=()
+portal_pid="" bus_pid="" running="" tree=()
 cleanup() {
   local rc=$?
+  [[ -z "$running" ]] || tree+=($(descendants "$running"))
   [[ ${#tree[@]} -eq 0 ]] || kill -KILL "${tree[@]}" 2>/dev/null || true
   if [[ -n "$portal_pid" ]]; then kill "$portal_pid" 2>/dev/null || true; wait "$portal_pid" 2>/dev/null || true; fi
   [[ -z "$bus_pid" ]] || kill "$bus_pid" 2>/dev/null || true
@@ -152,14 +158,32 @@ descendants() {
   echo "${found[@]}"
 }
 
-pss_kb() {
-  local total=0 p key value _
+# "PSS OWN" in kB summed over the pids: the proportional set size, and the part of it outside
+# the system's files (libraries, fonts, caches), whose pages other programs on the machine may
+# share and so shift from one run to the next. What is left is what the program itself holds:
+# heap, stacks, shared buffers between its processes, its own executable.
+memory_kb() {
+  local p files=()
+  for p in "$@"; do [[ -r "/proc/$p/smaps" ]] && files+=("/proc/$p/smaps"); done
+  [[ ${#files[@]} -gt 0 ]] || { echo "0 0"; return; }
+  # A process may end while it is read; cat goes on with the others.
+  { cat "${files[@]}" 2>/dev/null || true; } |
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { system_file = $6 ~ /^\/(usr|lib|lib32|lib64|bin|sbin|etc|var)\// }
+         /^Pss:/ { pss += $2; if (!system_file) own += $2 }
+         END { printf "%d %d\n", pss, own }'
+}
+
+# Processor time in ms used so far by the pids and by their children already reaped.
+cpu_ms() {
+  local p line total=0 tick_hz
+  tick_hz=$(getconf CLK_TCK)
   for p in "$@"; do
-    while read -r key value _; do
-      [[ "$key" == "Pss:" ]] && total=$((total + value))
-    done 2>/dev/null <"/proc/$p/smaps_rollup" || true
+    read -r line 2>/dev/null <"/proc/$p/stat" || continue
+    local -a f
+    read -r -a f <<<"${line##*) }"
+    total=$((total + f[11] + f[12] + f[13] + f[14]))
   done
-  echo "$total"
+  echo $((total * 1000 / tick_hz))
 }
 
 alive() { local p; for p in "$@"; do kill -0 "$p" 2>/dev/null && return 0; done; return 1; }
@@ -201,13 +225,14 @@ next_beacon() {
   done
 }
 
-# run_one NAME PROGRAM [ARG...]: sets run_ms, run_pss_kb, run_procs, or run_error.
+# run_one NAME PROGRAM [ARG...]: sets run_ms, run_cpu_ms, run_pss_kb, run_own_kb, run_procs,
+# or run_error.
 run_one() {
   local name=$1; shift
   local home; home=$(mktemp -d "$work/$name.XXXXXX")
   mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run"
   chmod 700 "$home/run"
-  run_ms="" run_pss_kb="" run_procs="" run_error=""
+  run_ms="" run_cpu_ms="" run_pss_kb="" run_own_kb="" run_procs="" run_error=""
   local loaded=""
   while next_beacon; do :; done  # whatever came before this run
   loaded=""
@@ -219,6 +244,7 @@ run_one() {
     exec "$@"
   ) >"$home/output" 2>&1 &
   local pid=$!
+  running=$pid
 
   # Wait for the beacon line, reading the log without starting a process per look.
   local deadline=$((${EPOCHREALTIME/./} + timeout * 1000000))
@@ -236,30 +262,38 @@ run_one() {
     pause 0.01
   done
   if [[ -n "$loaded" ]]; then
+    run_cpu_ms=$(cpu_ms $(descendants "$pid"))
     local started; started=$(<"$home/started")
     run_ms=$(awk -v a="$started" -v b="$loaded" 'BEGIN { printf "%.1f", b - a * 1000 }')
-    # The web process keeps growing for a few seconds after the load event while it paints
-    # (more so on a busy machine): measure once two looks a second apart agree.
+    # The web process keeps working and growing for seconds after the load event while it
+    # paints, longer on a busy machine, where it may also stall for a while: measure once
+    # the processes are idle (under 50 ms of processor time in a second) and their own
+    # memory changed by less than 1 MiB in that second.
     pause "$settle"
-    local procs last=-1 now i
-    for ((i = 0; i < 20; i++)); do
+    local procs last_own=-1 last_cpu=-1 now_cpu i
+    for ((i = 0; i < 30; i++)); do
       procs=($(descendants "$pid"))
-      now=$(pss_kb "${procs[@]}")
-      (( now - last < 1024 && last - now < 1024 )) && break
-      last=$now
+      read -r run_pss_kb run_own_kb <<<"$(memory_kb "${procs[@]}")"
+      now_cpu=$(cpu_ms "${procs[@]}")
+      if (( last_cpu >= 0 && now_cpu - last_cpu < 50 &&
+            run_own_kb - last_own < 1024 && last_own - run_own_kb < 1024 )); then
+        break
+      fi
+      last_own=$run_own_kb last_cpu=$now_cpu
       pause 1
     done
     run_procs=${#procs[@]}
-    run_pss_kb=$now
   fi
   stop_tree "$pid"
+  running=""
   if [[ -n "$run_error" && -s "$home/output" ]]; then
     run_error="$run_error; its last output: $(tail -n 3 "$home/output" | tr '\n' ' ')"
   fi
 }
 
 # --- The pairs --------------------------------------------------------------------------------
-declare -A ms=() pss=() ms_pair=() failures=() streak=() given_up=()
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+declare -A ms=() cpu=() pss=() own=() ms_pair=() failures=() streak=() given_up=()
 sides=(bare client)
 bare_cmd=("$bare" "$url")
 client_cmd=("$client")
@@ -274,7 +308,7 @@ for ((pair = 0; pair <= pairs; pair++)); do
     if [[ $side == bare ]]; then run_one bare "${bare_cmd[@]}"; else run_one client "${client_cmd[@]}"; fi
     label=$([[ $pair -eq 0 ]] && echo "warm-up" || echo "pair $pair")
     if [[ -n "$run_error" ]]; then
-      printf '  %-8s %-6s %s\n' "$label" "$side" "$run_error"
+      printf '  %-8s %-6s  %s\n' "$label" "$side" "$run_error"
       failures[$side]=$((${failures[$side]:-0} + 1))
       streak[$side]=$((${streak[$side]:-0} + 1))
       # Two in a row: this side does not reach the page here; stop spending time on it.
@@ -285,34 +319,43 @@ for ((pair = 0; pair <= pairs; pair++)); do
       continue
     fi
     streak[$side]=0
-    printf '  %-8s %-6s %8.1f ms  %7.1f MiB in %d processes\n' "$label" "$side" "$run_ms" \
-      "$(awk -v k="$run_pss_kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$run_procs"
+    printf '  %-8s %-6s  %7.1f ms (CPU %5d ms)  PSS %6.1f MiB (own %6.1f)  %d processes\n' \
+      "$label" "$side" "$run_ms" "$run_cpu_ms" "$(mib "$run_pss_kb")" "$(mib "$run_own_kb")" \
+      "$run_procs"
     [[ $pair -eq 0 ]] && continue
     ms[$side]+="$run_ms "
-    pss[$side]+="$(awk -v k="$run_pss_kb" 'BEGIN { printf "%.1f", k / 1024 }') "
+    cpu[$side]+="$run_cpu_ms "
+    pss[$side]+="$(mib "$run_pss_kb") "
+    own[$side]+="$(mib "$run_own_kb") "
     ms_pair[$pair,$side]=$run_ms
   done
 done
 
-# min, median, max of the numbers given.
-stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+# min, median, max of the numbers given, with DIGITS decimals: stats DIGITS NUMBER...
+stats() { local digits=$1; shift; printf '%s\n' "$@" | sort -g | awk -v d="$digits" '{ v[NR] = $1 } END {
   m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-  printf "%.1f %.1f %.1f", v[1], m, v[NR] }'; }
+  f = "%." d "f"; printf f " " f " " f, v[1], m, v[NR] }'; }
 
 echo
-printf '%-22s %9s %9s %9s %s\n' "" min median max runs
-declare -A median_ms=() median_pss=()
+printf '%-26s %9s %9s %9s %5s\n' "" min median max runs
+declare -A median=()
 for side in "${sides[@]}"; do
   read -r -a t <<<"${ms[$side]:-}"
-  read -r -a m <<<"${pss[$side]:-}"
   if [[ ${#t[@]} -eq 0 ]]; then
-    printf '%-22s %s\n' "$side" "no figures: never reached document complete"
+    printf '%-26s %s\n' "$side" "no figures: never reached document complete"
     continue
   fi
-  read -r a b c <<<"$(stats "${t[@]}")"; median_ms[$side]=$b
-  printf '%-22s %9s %9s %9s %d\n' "$side start-up (ms)" "$a" "$b" "$c" "${#t[@]}"
-  read -r a b c <<<"$(stats "${m[@]}")"; median_pss[$side]=$b
-  printf '%-22s %9s %9s %9s %d\n' "$side memory (MiB PSS)" "$a" "$b" "$c" "${#m[@]}"
+  for figure in "start-up (ms)" "start-up CPU (ms)" "PSS (MiB)" "own PSS (MiB)"; do
+    case "$figure" in
+      "start-up (ms)") read -r -a v <<<"${ms[$side]}"; key=ms ;;
+      "start-up CPU (ms)") read -r -a v <<<"${cpu[$side]}"; key=cpu ;;
+      "PSS (MiB)") read -r -a v <<<"${pss[$side]}"; key=pss ;;
+      "own PSS (MiB)") read -r -a v <<<"${own[$side]}"; key=own ;;
+    esac
+    read -r a b c <<<"$(stats 1 "${v[@]}")"
+    median[$side,$key]=$b
+    printf '%-26s %9s %9s %9s %5d\n' "$side $figure" "$a" "$b" "$c" "${#v[@]}"
+  done
 done
 
 status=0
@@ -322,16 +365,22 @@ for side in "${sides[@]}"; do
     status=1
   fi
 done
-if [[ -n "${median_ms[bare]:-}" && -n "${median_ms[client]:-}" ]]; then
+if [[ -n "${median[bare,ms]:-}" && -n "${median[client,ms]:-}" ]]; then
   ratios=()
   for ((pair = 1; pair <= pairs; pair++)); do
     [[ -n "${ms_pair[$pair,bare]:-}" && -n "${ms_pair[$pair,client]:-}" ]] || continue
     ratios+=("$(awk -v c="${ms_pair[$pair,client]}" -v b="${ms_pair[$pair,bare]}" 'BEGIN { printf "%.3f", c / b }')")
   done
-  awk -v c="${median_ms[client]}" -v b="${median_ms[bare]}" -v r="$(stats "${ratios[@]}")" 'BEGIN {
-    split(r, q, " ")
-    printf "start-up, client / bare: %.2f (ratio of medians; median of the pair ratios %.2f); aim at most 1.30\n", c / b, q[2] }'
-  awk -v c="${median_pss[client]}" -v b="${median_pss[bare]}" 'BEGIN {
-    printf "memory, client - bare: %+.1f MiB (difference of medians); aim at most +30 MB\n", c - b }'
+  pair_text="no pair with both sides"
+  if [[ ${#ratios[@]} -gt 0 ]]; then
+    read -r lo mid hi <<<"$(stats 2 "${ratios[@]}")"
+    pair_text="pair by pair: min $lo, median $mid, max $hi"
+  fi
+  awk -v c="${median[client,ms]}" -v b="${median[bare,ms]}" -v p="$pair_text" \
+      -v cc="${median[client,cpu]}" -v bc="${median[bare,cpu]}" 'BEGIN {
+    printf "start-up, client / bare:      %.2f (ratio of medians; %s); aim at most 1.30\n", c / b, p
+    printf "start-up CPU, client / bare:  %.2f (ratio of medians)\n", cc / bc }'
+  awk -v c="${median[client,pss]}" -v b="${median[bare,pss]}" -v cu="${median[client,own]}" -v bu="${median[bare,own]}" 'BEGIN {
+    printf "memory, client - bare:        PSS %+.1f MiB, own PSS %+.1f MiB (differences of medians); aim at most +30 MB\n", c - b, cu - bu }'
 fi
 exit $status

@@ -5,6 +5,9 @@ namespace ardentia {
 int PickStateSlot(bool check, bool hover, bool pressed, int current,
                   const std::array<bool, 3>& usable) {
   if (check) return current;
+  // Released pictures (a flash set of id 0) leave nothing to choose from: the button
+  // keeps its size, undrawn and still clickable, until its pictures are loaded again.
+  if (current == kSlotNone) return kSlotNone;
   if (!hover) return kSlotNormal;
   const int chosen = pressed ? kSlotPressed : kSlotHover;
   return usable[chosen] ? chosen : kSlotNormal;

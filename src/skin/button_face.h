@@ -13,7 +13,8 @@ enum ButtonSlot : int { kSlotNone = -1, kSlotNormal = 0, kSlotHover = 1, kSlotPr
 
 // The state picture a button shows. A plain button (check 0) shows normal when not
 // hovered, else pressed while pressed and hover otherwise, falling back to normal when
-// that slot has no picture (`usable` false). A check button keeps `current`.
+// that slot has no picture (`usable` false). A check button keeps `current`, and so does
+// a button whose pictures are released (`current` none).
 int PickStateSlot(bool check, bool hover, bool pressed, int current,
                   const std::array<bool, 3>& usable);
 

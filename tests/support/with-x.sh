@@ -35,14 +35,24 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # -displayfd lets the server pick a free display number, so tests can run side by side.
-exec {dfd}<> <(:)
-Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
-  +extension Composite >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+# Servers starting at the same moment can still pick the same number; the one that loses
+# exits ("server already running") and is started again.
 num=""
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+for _attempt in 1 2 3 4 5; do
+  exec {dfd}<> <(:)
+  Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
+    +extension Composite >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+    kill -0 "$xvfb" 2>/dev/null || break
+  done
+  [[ -n "$num" ]] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  exec {dfd}<&-
 done
+pids+=($xvfb)
 [[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY

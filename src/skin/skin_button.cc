@@ -19,6 +19,7 @@ CSkinButton::~CSkinButton() {
   flash_timer_.Remove();
   click_idle_.Remove();
   motion_.Disconnect();
+  enter_.Disconnect();
   leave_.Disconnect();
   press_.Disconnect();
   release_.Disconnect();
@@ -43,6 +44,7 @@ bool CSkinButton::CreateControl(SkinButtonHost* owner, int id) {
                                  GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
                                  GDK_LEAVE_NOTIFY_MASK);
   motion_ = SignalConnection(box, "motion-notify-event", G_CALLBACK(OnMotionEvent), this);
+  enter_ = SignalConnection(box, "enter-notify-event", G_CALLBACK(OnEnterEvent), this);
   leave_ = SignalConnection(box, "leave-notify-event", G_CALLBACK(OnLeaveEvent), this);
   press_ = SignalConnection(box, "button-press-event", G_CALLBACK(OnPressEvent), this);
   release_ = SignalConnection(box, "button-release-event", G_CALLBACK(OnReleaseEvent), this);
@@ -322,7 +324,20 @@ void CSkinButton::ApplyCursor() {
   if (cursor != nullptr) g_object_unref(cursor);
 }
 
-gboolean CSkinButton::OnMotionEvent(GtkWidget*, GdkEvent*, gpointer self) {
+gboolean CSkinButton::OnMotionEvent(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<CSkinButton*>(data);
+  // While the button holds the pointer after a press, moves beyond it arrive here too;
+  // only a move over the button counts.
+  const PixelRect own{0, 0, self->rect_.Width(), self->rect_.Height()};
+  if (own.Contains(static_cast<int>(event->motion.x), static_cast<int>(event->motion.y))) {
+    self->OnMouseMove();
+  }
+  return FALSE;
+}
+
+gboolean CSkinButton::OnEnterEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  // The pointer coming over the button is a move over it, also when it comes by the end
+  // of another widget's grab, without a motion of its own.
   static_cast<CSkinButton*>(self)->OnMouseMove();
   return FALSE;
 }

@@ -143,6 +143,7 @@ class CSkinButton {
   void Invalidate(const PixelRect& area);
 
   static gboolean OnMotionEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnEnterEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnLeaveEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnPressEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnReleaseEvent(GtkWidget*, GdkEvent*, gpointer self);
@@ -169,7 +170,7 @@ class CSkinButton {
   bool captured_ = false;  // the press was on this button; a release over it clicks
   const SkinDocument* document_ = nullptr;
   GObjectHolder<GtkWidget> widget_;
-  SignalConnection motion_, leave_, press_, release_, realize_;
+  SignalConnection motion_, enter_, leave_, press_, release_, realize_;
   SourceHolder hover_timer_;
   SourceHolder flash_timer_;
   SourceHolder click_idle_;

@@ -38,7 +38,6 @@ inline constexpr bool IsButtonCommand(int id) {
 class ButtonIdCounter {
  public:
   int Next() { return next_++; }
-  int peek() const { return next_; }
 
  private:
   int next_ = kFirstButtonCommand;

@@ -385,6 +385,21 @@ TEST_F(SkinButtonTest, StyleZeroIconAndTitleAtTheirPlaces) {
   EXPECT_FALSE(c.AnyOtherThan(206, 0, 300, 200, 0));
 }
 
+TEST_F(SkinButtonTest, StyleTwoIconAtTheRightEdge) {
+  SkinButtonSpec s = Spec(9337, 100, 50);
+  s.style = 2;
+  s.icon = 9390;
+  s.title = "x";
+  auto b = Make(s);
+  Canvas c(300, 200);
+  b->DrawInto(c.cr());
+  const std::uint32_t yellow = Argb(255, 255, 255, 0), red = Argb(255, 255, 0, 0);
+  EXPECT_EQ(c.At(168, 55), yellow);  // icon (184 − 16, 55)–(184, 71)
+  EXPECT_EQ(c.At(183, 70), yellow);
+  EXPECT_EQ(c.At(167, 55), red);
+  EXPECT_EQ(c.At(168, 71), red);
+}
+
 TEST_F(SkinButtonTest, TitleAlignmentFollowsTheStyle) {
   struct Case {
     int style;

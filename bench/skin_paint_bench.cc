@@ -38,7 +38,7 @@ struct Section {
   SkinElements elements;
 };
 
-void BM_PaintLoginSkin(benchmark::State& state) {
+void BM_SkinPaintLogin(benchmark::State& state) {
   const PixelSize size{1280, 780};
   Section login("MAINWND", size);
   if (login.elements.images.empty()) state.SkipWithError("the default skin has no pictures");
@@ -54,9 +54,9 @@ void BM_PaintLoginSkin(benchmark::State& state) {
     cairo_surface_destroy(s);
   }
 }
-BENCHMARK(BM_PaintLoginSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinPaintLogin)->Unit(benchmark::kMillisecond);
 
-void BM_PaintGameSkin(benchmark::State& state) {
+void BM_SkinPaintGame(benchmark::State& state) {
   const PixelSize size{1400, 800};
   Section game("GAMEWND", size);
   const SkinColour bg = game.spec.bgcolor;
@@ -75,16 +75,16 @@ void BM_PaintGameSkin(benchmark::State& state) {
     cairo_surface_destroy(s);
   }
 }
-BENCHMARK(BM_PaintGameSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinPaintGame)->Unit(benchmark::kMillisecond);
 
 // What a paint would cost on top if it decoded the login background again each time.
-void BM_DecodeLoginBackground(benchmark::State& state) {
+void BM_SkinDecodeLoginBackground(benchmark::State& state) {
   for (auto _ : state) {
     CImageEx picture;
     benchmark::DoNotOptimize(picture.LoadFromResource(348));
   }
 }
-BENCHMARK(BM_DecodeLoginBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinDecodeLoginBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ardentia

@@ -29,7 +29,9 @@ cleanup() {
   local rc=$?
   for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$tmp"
+  # A browser engine's helper processes outlive the program by a moment and may still be
+  # writing their caches into the temporary home; the command's status stands regardless.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$tmp" 2>/dev/null && break; sleep 0.2; done
   exit $rc
 }
 trap cleanup EXIT INT TERM

@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config libglib2.0-dev-bin libg
   fonts-noto-cjk fonts-dejavu-core)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
   xdg-utils)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

@@ -10,14 +10,15 @@ namespace ardentia {
 namespace {
 
 // The helper the engine launches its web processes with.
-constexpr char kBubblewrap[] = "/usr/bin/bwrap";
+std::string g_bubblewrap = "/usr/bin/bwrap";
 
 WebKitWebContext* g_context = nullptr;
 SandboxState g_sandbox = SandboxState::kOn;
 
 std::string ClientFolder(const char* base) {
-  const ClientConfig* config = ClientConfig::Existing();
-  const std::string name = config != nullptr ? config->UserClientAbout() : std::string();
+  // Named after the deployment, like the settings folder; the record is created if this
+  // is the first use of it.
+  const std::string name = ClientConfig::Instance()->UserClientAbout();
   gchar* path = g_build_filename(base, "Velmora", name.c_str(), "browser", nullptr);
   std::string result = path;
   g_free(path);
@@ -53,6 +54,8 @@ bool SandboxOptedOut() {
   return value != nullptr && *value != '\0' && g_strcmp0(value, "0") != 0;
 }
 
+void SetSandboxHelperPath(const std::string& path) { g_bubblewrap = path; }
+
 WebKitWebContext* BrowserContext() {
   if (g_context != nullptr) return g_context;
 
@@ -73,7 +76,7 @@ WebKitWebContext* BrowserContext() {
   // working sandbox it loads no web content at all rather than run pages unconfined. The
   // engine's own WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS stays the explicit way out.
   const bool opted_out = SandboxOptedOut();
-  g_sandbox = ChooseSandboxState(opted_out, !opted_out && SandboxHelperWorks(kBubblewrap));
+  g_sandbox = ChooseSandboxState(opted_out, !opted_out && SandboxHelperWorks(g_bubblewrap));
   switch (g_sandbox) {
     case SandboxState::kOn:
       webkit_web_context_set_sandbox_enabled(g_context, TRUE);
@@ -88,7 +91,7 @@ WebKitWebContext* BrowserContext() {
                    "no web page is shown. Allow user namespaces (or, in a container, grant "
                    "them), or set WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 to run pages "
                    "without the sandbox.\n",
-                   kBubblewrap);
+                   g_bubblewrap.c_str());
       break;
   }
   return g_context;

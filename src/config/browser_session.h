@@ -33,6 +33,10 @@ SandboxState ChooseSandboxState(bool opted_out, bool helper_works);
 // Whether WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set to a value other than "0".
 bool SandboxOptedOut();
 
+// The sandbox helper probed when the context is created, /usr/bin/bwrap (the one the
+// engine launches). Set before the first view; tests point it at a helper that fails.
+void SetSandboxHelperPath(const std::string& path);
+
 // The shared context, created on first use with the data manager and the sandbox.
 WebKitWebContext* BrowserContext();
 WebKitWebsiteDataManager* BrowserDataManager();

@@ -20,6 +20,12 @@ LoopbackServer::LoopbackServer() {
   GSList* uris = soup_server_get_uris(server_);
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  // A third loopback host on the same port, for tests that need more than two sites.
+  GSocketAddress* second = g_inet_socket_address_new_from_string("127.0.0.2", port_);
+  if (!soup_server_listen(server_, second, static_cast<SoupServerListenOptions>(0), nullptr)) {
+    throw std::runtime_error("loopback server cannot listen on 127.0.0.2");
+  }
+  g_object_unref(second);
 }
 
 LoopbackServer::~LoopbackServer() {

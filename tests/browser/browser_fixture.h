@@ -19,7 +19,7 @@
 
 namespace browsertest {
 
-// An HTTP server on 127.0.0.1 and ::1 (one port), answering the routes it is given and
+// An HTTP server on 127.0.0.1, 127.0.0.2 and ::1 (one port), answering the routes it is given and
 // counting the requests per host name and path.
 class LoopbackServer {
  public:

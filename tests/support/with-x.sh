@@ -35,13 +35,22 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # -displayfd lets the server pick a free display number, so tests can run side by side.
-exec {dfd}<> <(:)
-Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
-  +extension Composite >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+# Two servers starting at the same moment can pick the same number; the loser exits
+# ("server already running") and is started again.
 num=""
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+for _attempt in 1 2 3; do
+  exec {dfd}<> <(:)
+  Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
+    +extension Composite >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  if [[ -n "$num" ]]; then pids+=("$xvfb_pid"); break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  sleep 0.$((RANDOM % 5 + 1))
 done
 [[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$num"

@@ -12,6 +12,8 @@ struct PortalCase {
   bool portal;
 };
 
+void PrintTo(const PortalCase& c, std::ostream* os) { *os << c.url << " / " << c.cache; }
+
 class PortalPageTest : public testing::TestWithParam<PortalCase> {};
 
 TEST_P(PortalPageTest, Decides) {

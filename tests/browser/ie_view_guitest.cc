@@ -182,6 +182,26 @@ TEST_F(ViewTest, WindowOpenOfGameUrlFromLoginViewSwitchesInsteadOfOpening) {
   EXPECT_EQ(server_.Requests("localhost", "/Portal/JoinGame/Code"), 0);
 }
 
+TEST_F(ViewTest, NewWindowLinkToTheGameFromLoginViewSwitchesInsteadOfOpening) {
+  server_.Route("/start", "<a id=g target=_blank href='/Portal/JoinGame/Code?from=link' "
+                          "style='display:block;height:80px'>play</a>");
+  ShowLoginView("/start");
+  ASSERT_TRUE(ClickElement(view_, "g"));
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  EXPECT_EQ(host_.log,
+            std::vector<std::string>{"SwitchToGame:" + Url("/Portal/JoinGame/Code?from=link")});
+  SpinFor(500ms);
+  EXPECT_EQ(BrowserPopup::OpenCount(), 0);
+}
+
+TEST_F(ViewTest, EmptyAddressIsPassedOnToTheEngine) {
+  ShowLoginView("/blank");
+  view_.Navigate("");
+  // The engine's own answer to an empty address: a blank page.
+  EXPECT_TRUE(WaitLoaded(view_, "about:blank"));
+  EXPECT_TRUE(host_.log.empty());
+}
+
 // The top-level windows holding a web view other than `except`.
 std::vector<WebKitWebView*> OtherViews(WebKitWebView* except) {
   std::vector<WebKitWebView*> views;

@@ -32,6 +32,8 @@ struct BeforeCase {
   NavigationDecision expected;
 };
 
+void PrintTo(const BeforeCase& c, std::ostream* os) { *os << c.name; }
+
 class BeforeNavigateTest : public testing::TestWithParam<BeforeCase> {};
 
 TEST_P(BeforeNavigateTest, Decides) {
@@ -93,6 +95,8 @@ struct NewWindowCase {
   NavigationContext context;
   NavigationDecision expected;
 };
+
+void PrintTo(const NewWindowCase& c, std::ostream* os) { *os << c.name; }
 
 class NewWindowTest : public testing::TestWithParam<NewWindowCase> {};
 

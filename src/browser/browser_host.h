@@ -22,6 +22,9 @@ struct GameWindowRef {
   bool exists() const { return window != nullptr || handle != 0; }
 };
 
+// Every operation is called on the GUI thread from inside a view's event handler; none of
+// them may destroy the calling view before returning (a view is released through the
+// posted WM_USER+108 instead).
 class BrowserHost {
  public:
   virtual ~BrowserHost() = default;

@@ -3,7 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "browser/gobject_holder.h"
+#include "browser/signal_connections.h"
+#include "net/gobject_holder.h"
 #include "config/browser_features.h"
 #include "config/client_config.h"
 

@@ -29,29 +29,32 @@ cleanup() {
   local rc=$?
   for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$tmp"
+  # A browser engine's helper processes outlive the program by a moment and may still be
+  # writing their caches into the temporary home; the command's status stands regardless.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$tmp" 2>/dev/null && break; sleep 0.2; done
   exit $rc
 }
 trap cleanup EXIT INT TERM
 
 # -displayfd lets the server pick a free display number, so tests can run side by side.
-# Two servers starting at the same moment can pick the same number; the loser exits
-# ("server already running") and is started again.
+# Servers starting at the same moment can still pick the same number; the one that loses
+# exits ("server already running") and is started again.
 num=""
-for _attempt in 1 2 3; do
+for _attempt in 1 2 3 4 5; do
   exec {dfd}<> <(:)
   Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
     +extension Composite >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
+  xvfb=$!
   for _ in $(seq 1 100); do
     if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
+    kill -0 "$xvfb" 2>/dev/null || break
   done
-  if [[ -n "$num" ]]; then pids+=("$xvfb_pid"); break; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  sleep 0.$((RANDOM % 5 + 1))
+  [[ -n "$num" ]] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  exec {dfd}<&-
 done
+pids+=($xvfb)
 [[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY

@@ -1,0 +1,122 @@
+#include "app/tray_icon.h"
+
+#include <gtk/gtk.h>
+
+#include "app/tray_rules.h"
+#include "config/resources.h"
+
+// GtkStatusIcon is deprecated in GTK 3 but is the toolkit's one client of the
+// freedesktop system-tray protocol that trays such as trayer and stalonetray speak.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace ardentia {
+
+namespace {
+
+GdkPixbuf* PixbufFromPng(const std::string& bytes) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return nullptr;
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
+                              bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf != nullptr) g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+}  // namespace
+
+void CTrayIcon::Release::operator()(GtkStatusIcon* icon) const { g_object_unref(icon); }
+
+CTrayIcon::CTrayIcon() = default;
+
+CTrayIcon::~CTrayIcon() { Remove(); }
+
+bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
+  if (icon_) return false;
+  owner_ = owner;
+  icon_.reset(gtk_status_icon_new());
+  ShowPicture(kStandardIconSize);
+  const std::string tip = TrayTip(title);
+  gtk_status_icon_set_tooltip_text(icon_.get(), tip.c_str());
+  gtk_status_icon_set_title(icon_.get(), tip.c_str());
+
+  // The toolkit emits "activate" for a left button press and "popup-menu" for the
+  // context-menu button; other pointer events (releases, moves, the middle button)
+  // reach nobody.
+  activate_handler_ = g_signal_connect(
+      icon_.get(), "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
+        static_cast<CTrayIcon*>(self)->Notify(kTrayLeftButtonDown);
+      }),
+      this);
+  popup_handler_ = g_signal_connect(
+      icon_.get(), "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
+        static_cast<CTrayIcon*>(self)->Notify(kTrayRightButtonDown);
+      }),
+      this);
+  size_handler_ = g_signal_connect(
+      icon_.get(), "size-changed", G_CALLBACK(+[](GtkStatusIcon*, gint size, gpointer self) {
+        static_cast<CTrayIcon*>(self)->ShowPicture(size);
+        return gboolean{TRUE};
+      }),
+      this);
+  gtk_status_icon_set_visible(icon_.get(), TRUE);
+  return true;
+}
+
+void CTrayIcon::Remove() {
+  if (!icon_) return;
+  for (unsigned long* handler : {&activate_handler_, &popup_handler_, &size_handler_}) {
+    if (*handler != 0) g_signal_handler_disconnect(icon_.get(), *handler);
+    *handler = 0;
+  }
+  // Hiding takes the icon out of the tray at once, whoever else still holds a reference.
+  gtk_status_icon_set_visible(icon_.get(), FALSE);
+  icon_.reset();
+  owner_ = 0;
+  picture_size_ = 0;
+}
+
+bool CTrayIcon::IsEmbedded() const {
+  return icon_ && gtk_status_icon_is_embedded(icon_.get());
+}
+
+std::string CTrayIcon::Tip() const {
+  if (!icon_) return {};
+  gchar* tip = gtk_status_icon_get_tooltip_text(icon_.get());
+  std::string out = tip != nullptr ? tip : "";
+  g_free(tip);
+  return out;
+}
+
+int CTrayIcon::PictureSize() const { return picture_size_; }
+
+void CTrayIcon::Notify(std::intptr_t mouse_message) const {
+  // Sent, not posted: the owner handles the click while it is the toolkit's current
+  // event, which a menu opened for it needs for its grab.
+  SendAppMessage(owner_, kMsgTrayNotify, kTrayIconId, mouse_message);
+}
+
+void CTrayIcon::ShowPicture(int wanted_size) {
+  const int size = PickIconSize(IconSizes(kIconId), wanted_size);
+  if (size == 0 || size == picture_size_) return;
+  std::optional<std::string> png = LoadIconPng(kIconId, size);
+  GdkPixbuf* pixbuf = png ? PixbufFromPng(*png) : nullptr;
+  if (pixbuf == nullptr) {
+    g_debug("tray: icon %d at %d pixels cannot be read", kIconId, size);
+    return;
+  }
+  // A picture larger than the tray's slot is scaled down by the status icon.
+  gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
+  g_object_unref(pixbuf);
+  picture_size_ = size;
+}
+
+}  // namespace ardentia
+
+G_GNUC_END_IGNORE_DEPRECATIONS

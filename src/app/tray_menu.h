@@ -1,0 +1,58 @@
+// CTrayMenu: the tray's menu (menu 200, pop-up "tray"): "显示主界面" (201), a separator,
+// "退出" (57665). Opened at the pointer for the click that asked for it; the command
+// chosen is handed back once the menu has closed.
+#ifndef ARDENTIA_APP_TRAY_MENU_H
+#define ARDENTIA_APP_TRAY_MENU_H
+
+#include <functional>
+#include <memory>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace ardentia {
+
+class CTrayMenu {
+ public:
+  // The chosen command, or 0 when the menu was dismissed.
+  using Done = std::function<void(unsigned command)>;
+
+  CTrayMenu();
+  ~CTrayMenu();
+  CTrayMenu(const CTrayMenu&) = delete;
+  CTrayMenu& operator=(const CTrayMenu&) = delete;
+
+  // Builds the menu; false when it is already loaded.
+  bool Load();
+  // Closes and releases the menu; a pending outcome is dropped.
+  void Destroy();
+  bool loaded() const { return menu_ != nullptr; }
+
+  // Opens the menu at the pointer, as the answer to the event being handled now (the
+  // tray click). `done` gets the outcome after the menu has closed, on a later turn of
+  // the main loop. A menu still open from an earlier call is closed first, its outcome
+  // being 0. False (and `done` never called) when the menu is not loaded.
+  bool Track(Done done);
+  bool IsOpen() const;
+
+  // The menu widget (a GtkMenu), or null before Load.
+  GtkWidget* widget() const { return menu_.get(); }
+
+ private:
+  struct Release {
+    void operator()(GtkWidget* menu) const;
+  };
+
+  void OnDeactivate();
+  void Finish();
+  void CancelPending();
+
+  std::unique_ptr<GtkWidget, Release> menu_;
+  Done done_;
+  unsigned chosen_ = 0;
+  unsigned finish_source_ = 0;
+  unsigned long deactivate_handler_ = 0;
+};
+
+}  // namespace ardentia
+
+#endif

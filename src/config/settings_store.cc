@@ -1,0 +1,180 @@
+#include "config/settings_store.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "config/client_config.h"
+#include "config/file_ops.h"
+
+namespace ardentia {
+namespace {
+
+// A value and its terminator must fit 1024 UTF-16 units, as in the registry's buffer.
+constexpr glong kMaxValueUnits = 1023;
+
+struct KeyFileUnref {
+  void operator()(GKeyFile* kf) const { g_key_file_unref(kf); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileUnref>;
+
+std::string FolderOf(const std::string& path) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  std::string out = dir;
+  g_free(dir);
+  return out;
+}
+
+// An exclusive lock on the settings folder for one read-and-write of the file, so two
+// clients writing at the same moment do not drop each other's values. Without the lock
+// (a file system that has none) the write goes on unlocked.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(g_open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)) {
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Moves a file that is not a key file out of the way under a free name beside it.
+bool KeepAside(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    std::string aside = path + ".bad" + (i == 0 ? "" : "." + std::to_string(i));
+    if (RenameNoReplace(path, aside)) {
+      g_debug("settings: %s is not a key file; kept as %s", path.c_str(), aside.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The settings file's content, or an empty one when there is no file yet. Null when the
+// file can be neither read nor created: then nothing may be written.
+KeyFilePtr OpenOrCreate(const std::string& path) {
+  KeyFilePtr kf(g_key_file_new());
+  gchar* text = nullptr;
+  gsize len = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &text, &len, &error)) {
+    const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    g_error_free(error);
+    return missing ? std::move(kf) : nullptr;
+  }
+  const bool parsed = g_key_file_load_from_data(
+      kf.get(), text, len,
+      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+      nullptr);
+  g_free(text);
+  if (parsed) return kf;
+  // Not a key file: what the user had is kept aside, never overwritten.
+  if (!KeepAside(path)) return nullptr;
+  return KeyFilePtr(g_key_file_new());
+}
+
+bool Save(GKeyFile* kf, const std::string& path) {
+  gsize len = 0;
+  gchar* data = g_key_file_to_data(kf, &len, nullptr);
+  if (data == nullptr) return false;
+  GStatBuf st;
+  const unsigned mode = g_stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+  bool ok = ReplaceFileWhole(path, std::string_view(data, len), mode);
+  g_free(data);
+  return ok;
+}
+
+// The value as text, when it is one the store accepts.
+bool QueryValue(GKeyFile* kf, const char* name, std::string* out) {
+  gchar* value = g_key_file_get_string(kf, kSettingsGroup, name, nullptr);
+  if (value == nullptr) return false;  // missing, or not valid text
+  glong units = 0;
+  gunichar2* utf16 = g_utf8_to_utf16(value, -1, nullptr, &units, nullptr);
+  const bool fits = utf16 != nullptr && units <= kMaxValueUnits;
+  if (fits) *out = value;
+  g_free(utf16);
+  g_free(value);
+  return fits;
+}
+
+bool PrepareFolder(const std::string& path) {
+  return !path.empty() && g_mkdir_with_parents(FolderOf(path).c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+int ParseSettingsValue(std::string_view text) {
+  const long value = ParseLongPrefix(text);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+bool WriteSettingsValue(const std::string& path, std::string_view name, std::string_view text) {
+  if (!PrepareFolder(path)) return false;
+  FolderLock lock(FolderOf(path));
+  KeyFilePtr kf = OpenOrCreate(path);
+  if (!kf) return false;
+  g_key_file_set_string(kf.get(), kSettingsGroup, std::string(name).c_str(),
+                        std::string(text).c_str());
+  return Save(kf.get(), path);
+}
+
+void LoadUserSettings(ClientConfig& config) {
+  const std::string& path = config.SettingsKeyPath;
+  struct Entry {
+    const char* name;
+    int* field;
+  };
+  const Entry entries[] = {{"UseHotKey", &config.UseHotKey},
+                           {"AlwaysTop", &config.AlwaysTop},
+                           {"HotKey", &config.HotKey}};
+  if (!PrepareFolder(path)) return;
+  std::vector<const Entry*> replace;
+  {
+    FolderLock lock(FolderOf(path));
+    KeyFilePtr kf = OpenOrCreate(path);
+    if (!kf) {
+      g_debug("settings: %s can be neither read nor created", path.c_str());
+      return;
+    }
+    for (const Entry& e : entries) {
+      std::string text;
+      if (QueryValue(kf.get(), e.name, &text)) {
+        *e.field = ParseSettingsValue(text);
+      } else {
+        replace.push_back(&e);
+      }
+    }
+  }
+  for (const Entry* e : replace) {
+    WriteSettingsValue(path, e->name, std::to_string(*e->field));
+  }
+}
+
+void WriteBackUserSettings(const ClientConfig& config) {
+  const std::string& path = config.SettingsKeyPath;
+  WriteSettingsValue(path, "AlwaysTop", std::to_string(config.AlwaysTop));
+  WriteSettingsValue(path, "UseHotKey", std::to_string(config.UseHotKey));
+  WriteSettingsValue(path, "HotKey", std::to_string(config.HotKey));
+}
+
+}  // namespace ardentia

@@ -1,0 +1,36 @@
+// The user settings store: three per-user values of the client, kept as decimal text in
+// the key file ClientConfig::SettingsKeyPath
+// ($XDG_CONFIG_HOME/Velmora/<userClientAbout>/settings.ini), group [Settings].
+#ifndef ARDENTIA_CONFIG_SETTINGS_STORE_H
+#define ARDENTIA_CONFIG_SETTINGS_STORE_H
+
+#include <string>
+#include <string_view>
+
+namespace ardentia {
+
+class ClientConfig;
+
+inline constexpr char kSettingsGroup[] = "Settings";
+
+// Reads "UseHotKey", "AlwaysTop" and "HotKey", in that order, into the record's fields.
+// A value that is missing, not valid text, or 1024 UTF-16 units long or longer is
+// replaced at once by the field's current value as decimal text. When the file can be
+// neither read nor created the fields keep their values and nothing is written.
+void LoadUserSettings(ClientConfig& config);
+
+// Stores one value as text in the settings file at `path` (written whole, by rename);
+// true when the file was written. Other groups, keys and comments are kept. A file that
+// is not a key file is first kept aside as settings.ini.bad (or .bad.1, .bad.2, ...).
+bool WriteSettingsValue(const std::string& path, std::string_view name, std::string_view text);
+
+// Writes AlwaysTop, UseHotKey and HotKey, in that order, each on its own.
+void WriteBackUserSettings(const ClientConfig& config);
+
+// A settings text read as atoi does: leading white space, an optional sign, the digits
+// up to the first other character; no digits give 0. Beyond the int range it is clamped.
+int ParseSettingsValue(std::string_view text);
+
+}  // namespace ardentia
+
+#endif

@@ -1,0 +1,67 @@
+// The client's HTTP layer over libsoup: file downloads for the download worker and the
+// one-shot GET of the user-information request. Only http and https addresses are
+// fetched; every request sends no-cache headers and the user agent "session".
+#ifndef ARDENTIA_NET_HTTP_TRANSFER_H
+#define ARDENTIA_NET_HTTP_TRANSFER_H
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "net/gobject_holder.h"
+
+typedef struct _GCancellable GCancellable;
+typedef struct _GMainContext GMainContext;
+typedef struct _SoupSession SoupSession;
+
+namespace ardentia {
+
+class ManualResetEvent;
+
+inline constexpr char kUserAgent[] = "session";
+
+// True for an http or https address with a host.
+bool IsWebUrl(std::string_view url);
+
+// A libsoup session for downloads, used on the thread that created it (it runs its
+// requests on a private main context of that thread).
+class HttpTransfer {
+ public:
+  // While `stop` is set no transfer starts, and Cancel aborts the one in progress.
+  // `io_timeout`: a server silent for that long fails the transfer.
+  explicit HttpTransfer(const ManualResetEvent* stop = nullptr,
+                        std::chrono::seconds io_timeout = std::chrono::seconds(30));
+  ~HttpTransfer();
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+  // Downloads `url` to `path`, replacing a file there. The body goes to a temporary file
+  // beside `path` that is renamed only once the whole body has arrived, so no partial
+  // file ever stands under the final name. True for a 2xx answer received whole.
+  bool DownloadToFile(const std::string& url, const std::string& path);
+
+  // Aborts the transfer in progress, if any. Safe from any thread.
+  void Cancel();
+
+ private:
+  // A reference to the cancellable of a new transfer, or null when the stop event
+  // forbids one.
+  GCancellable* BeginTransfer();
+  void EndTransfer();
+
+  const ManualResetEvent* stop_;
+  GMainContext* context_ = nullptr;
+  GObjectHolder<SoupSession> session_;
+  std::mutex lock_;
+  GObjectHolder<GCancellable> current_;  // guarded by lock_
+};
+
+// GET `url` and return its whole body, whatever the status; empty when the address is
+// not a web address or nothing could be read. A request that takes longer than `deadline`
+// in all is cut off and returns what arrived so far. Blocks the calling thread.
+std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadline);
+
+}  // namespace ardentia
+
+#endif

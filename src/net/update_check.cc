@@ -1,0 +1,212 @@
+#include "net/update_check.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <tinyxml2.h>
+
+#include "config/client_config.h"
+#include "config/host_ops.h"
+#include "config/text_codec.h"
+#include "net/download_thread.h"
+#include "net/user_info.h"
+
+namespace ardentia {
+namespace {
+
+// The encoding named by the document's declaration; "utf-8" for a document with a
+// byte-order mark, empty when neither says.
+std::string DocumentEncoding(const tinyxml2::XMLDocument& doc) {
+  if (doc.HasBOM()) return "utf-8";
+  for (const tinyxml2::XMLNode* n = doc.FirstChild(); n != nullptr; n = n->NextSibling()) {
+    const tinyxml2::XMLDeclaration* decl = n->ToDeclaration();
+    if (decl == nullptr) continue;
+    std::string_view text = decl->Value() != nullptr ? decl->Value() : "";
+    size_t at = text.find("encoding");
+    if (at == std::string_view::npos) return {};
+    at = text.find_first_of("\"'", at);
+    if (at == std::string_view::npos) return {};
+    size_t end = text.find(text[at], at + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(text.substr(at + 1, end - at - 1));
+  }
+  return {};
+}
+
+std::string Attribute(const tinyxml2::XMLElement* e, const char* name,
+                      const std::string& encoding) {
+  const char* value = e->Attribute(name);
+  return value != nullptr ? DecodeDeclared(value, encoding) : std::string();
+}
+
+// Decodes standard base64 strictly; nothing unless it gives exactly `size` bytes.
+std::optional<std::string> DecodeBase64(std::string_view text, size_t size) {
+  std::string out(size + 1, '\0');
+  size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &len, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      len != size) {
+    return std::nullopt;
+  }
+  out.resize(size);
+  return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  gchar* text = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &len, nullptr)) return false;
+  bytes.assign(text, len);
+  g_free(text);
+  return true;
+}
+
+}  // namespace
+
+std::string UpdateRequestUrl(std::string_view config_param, std::int64_t now) {
+  return std::string(config_param) + "?" + std::to_string(LowTime32(now));
+}
+
+long VersionNumber(std::string_view version) {
+  std::string digits;
+  for (char c : version) {
+    if (c != '.') digits.push_back(c);
+  }
+  return ParseLongPrefix(EncodeAnsi(digits));
+}
+
+bool IsNewerVersion(std::string_view offered) {
+  return VersionNumber(offered) > VersionNumber(kClientVersion);
+}
+
+std::optional<UpdateOffer> ParseUpdateDescription(std::string_view bytes) {
+  tinyxml2::XMLDocument doc;
+  if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) return std::nullopt;
+  const tinyxml2::XMLElement* root = doc.FirstChildElement();
+  if (root == nullptr) return std::nullopt;
+  const tinyxml2::XMLElement* client = root->FirstChildElement("CLIENT");
+  if (client == nullptr) return std::nullopt;
+  const std::string encoding = DocumentEncoding(doc);
+  return UpdateOffer{Attribute(client, "version", encoding), Attribute(client, "url", encoding),
+                     Attribute(client, "signature", encoding)};
+}
+
+bool VerifyInstallerSignature(const std::string& path, std::string_view signature_base64,
+                              std::string_view key_base64) {
+  if (sodium_init() < 0) return false;
+  std::optional<std::string> key = DecodeBase64(key_base64, crypto_sign_PUBLICKEYBYTES);
+  std::optional<std::string> signature = DecodeBase64(signature_base64, crypto_sign_BYTES);
+  if (!key || !signature) return false;
+  GMappedFile* mapped = g_mapped_file_new(path.c_str(), FALSE, nullptr);
+  if (mapped == nullptr) return false;
+  const char* contents = g_mapped_file_get_contents(mapped);
+  const size_t length = g_mapped_file_get_length(mapped);
+  const bool valid =
+      crypto_sign_verify_detached(
+          reinterpret_cast<const unsigned char*>(signature->data()),
+          reinterpret_cast<const unsigned char*>(contents != nullptr ? contents : ""), length,
+          reinterpret_cast<const unsigned char*>(key->data())) == 0;
+  g_mapped_file_unref(mapped);
+  return valid;
+}
+
+std::string QuoteCommandPath(std::string_view path) {
+  std::string out = "\"";
+  for (char c : path) {
+    // Inside quotation marks LaunchProcess's parser treats these four as escapable.
+    if (c == '"' || c == '\\' || c == '$' || c == '`') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+CUpdateCheck::CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::string client_dir,
+                           std::string update_key, Actions actions)
+    : worker_(worker),
+      window_(window),
+      client_dir_(std::move(client_dir)),
+      update_key_(std::move(update_key)),
+      actions_(std::move(actions)) {}
+
+std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message) {
+  if (url.empty() || worker_ == nullptr) return -1;
+  CDownloadThread::THREAD_PARAM_DOWN job;
+  job.label = url;
+  job.url = url;
+  job.message = message;
+  job.retry = false;
+  job.window = window_;
+  return worker_->AddJob(std::move(job));
+}
+
+void CUpdateCheck::CheckForUpdate(std::string_view config_param, std::int64_t now) {
+  if (config_param.empty() || worker_ == nullptr) return;
+  AddDownloadJob(UpdateRequestUrl(config_param, now), kMsgUpdateReady);
+  worker_->SetJobsPending();
+}
+
+void CUpdateCheck::OnDescriptionReady(std::int32_t job_id) {
+  if (worker_ == nullptr) return;
+  CDownloadThread::THREAD_PARAM_DOWN result;
+  worker_->GetResult(job_id, result);
+  const std::string downloaded = result.url;
+  if (downloaded.empty()) return;
+
+  std::string bytes;
+  if (ReadWholeFile(downloaded, bytes)) {
+    // The scratch copy in the client's directory, written whole or not at all. When it
+    // cannot be written the description is read from the downloaded file itself, never
+    // from a copy some earlier run left there.
+    const std::string scratch = client_dir_ + "/" + kScratchName;
+    const bool written = g_file_set_contents(scratch.c_str(), bytes.data(),
+                                             static_cast<gssize>(bytes.size()), nullptr);
+    std::string description;
+    if (written && ReadWholeFile(scratch, description)) {
+      ReadDescription(description);
+    } else {
+      ReadDescription(bytes);
+    }
+    worker_->SetJobsPending();
+    if (written) g_unlink(scratch.c_str());
+  }
+  g_unlink(downloaded.c_str());
+}
+
+void CUpdateCheck::ReadDescription(std::string_view bytes) {
+  std::optional<UpdateOffer> offer = ParseUpdateDescription(bytes);
+  if (!offer || !IsNewerVersion(offer->version) || offer->url.empty()) return;
+  // An installer that could never be started is not fetched at all.
+  if (update_key_.empty() || offer->signature.empty()) {
+    g_debug("update %s offered without a way to check it; ignored", offer->version.c_str());
+    return;
+  }
+  const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady);
+  if (id >= 0) installer_signatures_[id] = offer->signature;
+}
+
+void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
+  if (worker_ == nullptr) return;
+  CDownloadThread::THREAD_PARAM_DOWN result;
+  worker_->GetResult(job_id, result);
+  const std::string installer = result.url;
+  if (installer.empty()) return;
+
+  auto expected = installer_signatures_.find(job_id);
+  if (update_key_.empty() || expected == installer_signatures_.end() ||
+      !VerifyInstallerSignature(installer, expected->second, update_key_)) {
+    // Downloaded code that is not the portal's own never runs.
+    g_debug("installer rejected: its signature does not verify");
+    g_unlink(installer.c_str());
+    return;
+  }
+  installer_signatures_.erase(expected);
+  g_chmod(installer.c_str(), 0700);
+  LaunchProcess(QuoteCommandPath(installer));
+  if (actions_.hide_windows) actions_.hide_windows();
+  if (actions_.request_exit) actions_.request_exit();
+}
+
+}  // namespace ardentia

@@ -1,0 +1,91 @@
+// The client update check: at start the client fetches the update description named by
+// `configParam`; when it offers a newer version, the installer it names is downloaded,
+// checked against its Ed25519 signature with the configured `updateKey`, started, and the
+// client hides its windows and exits. All downloads go through the download worker; the
+// steps after each download run on the GUI thread, in the main frame's handlers of
+// kMsgUpdateReady and kMsgInstallerReady.
+#ifndef ARDENTIA_NET_UPDATE_CHECK_H
+#define ARDENTIA_NET_UPDATE_CHECK_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_message.h"
+
+namespace ardentia {
+
+class CDownloadThread;
+
+// "%s?%ld": the address, a question mark (even when it holds one already) and the time,
+// cut to its low 32 bits read as a signed number.
+std::string UpdateRequestUrl(std::string_view config_param, std::int64_t now);
+
+// A version's number: the dots removed, then the leading decimal integer ("1.0.0.1" is
+// 1001, "ver2.0" is 0).
+long VersionNumber(std::string_view version);
+// True when the offered version's number is greater than the client's (1001).
+bool IsNewerVersion(std::string_view offered);
+
+// The offer of an update description: the first child element CLIENT of the document's
+// first element.
+struct UpdateOffer {
+  std::string version;
+  std::string url;
+  std::string signature;  // base64 Ed25519 signature of the installer file
+};
+// Nothing when the document is not well-formed or has no such element.
+std::optional<UpdateOffer> ParseUpdateDescription(std::string_view bytes);
+
+// True only when the file's bytes carry a valid Ed25519 signature `signature_base64` by
+// the public key `key_base64` (both standard base64, 64 and 32 bytes).
+bool VerifyInstallerSignature(const std::string& path, std::string_view signature_base64,
+                              std::string_view key_base64);
+
+// A path enclosed in quotation marks for LaunchProcess; a quotation mark, backslash,
+// dollar or backquote in it is escaped, so the path reaches the program whole.
+std::string QuoteCommandPath(std::string_view path);
+
+class CUpdateCheck {
+ public:
+  // What the client does once a verified installer has been started.
+  struct Actions {
+    std::function<void()> hide_windows;  // hides the game window and the login window
+    std::function<void()> request_exit;  // posts the exit command to the main frame
+  };
+
+  static constexpr char kScratchName[] = "config.xml";
+
+  // `worker` may be null (no update then); `window` receives the worker's messages;
+  // `client_dir` holds the scratch copy of the description; `update_key` is the base64
+  // public key installers are checked against (empty: no installer is ever started).
+  CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::string client_dir,
+               std::string update_key, Actions actions);
+
+  // Queues the description download; nothing when `config_param` is empty.
+  void CheckForUpdate(std::string_view config_param, std::int64_t now);
+  // kMsgUpdateReady: reads the description and queues the installer of a newer version.
+  void OnDescriptionReady(std::int32_t job_id);
+  // kMsgInstallerReady: starts a verified installer, then hides the windows and exits.
+  // An installer whose signature does not verify is deleted and the client goes on.
+  void OnInstallerReady(std::int32_t job_id);
+
+ private:
+  std::int32_t AddDownloadJob(const std::string& url, unsigned message);
+  void ReadDescription(std::string_view bytes);
+
+  CDownloadThread* worker_;
+  WindowHandle window_;
+  std::string client_dir_;
+  std::string update_key_;
+  Actions actions_;
+  // The signature each queued installer job must carry.
+  std::map<std::int32_t, std::string> installer_signatures_;
+};
+
+}  // namespace ardentia
+
+#endif

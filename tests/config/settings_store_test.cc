@@ -1,0 +1,240 @@
+// The user settings store on a real key file in a temporary folder.
+#include "config/settings_store.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "config/client_config.h"
+#include "support/gui_support.h"
+
+namespace ardentia {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// The value of `key` in group `group` of the key file at `path`, raw; nothing when the
+// file or the key is missing.
+std::optional<std::string> StoredValue(const std::string& path, const char* key,
+                                       const char* group = kSettingsGroup) {
+  GKeyFile* kf = g_key_file_new();
+  std::optional<std::string> out;
+  if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (gchar* v = g_key_file_get_value(kf, group, key, nullptr)) {
+      out = v;
+      g_free(v);
+    }
+  }
+  g_key_file_unref(kf);
+  return out;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* n = g_dir_read_name(dir)) names.emplace_back(n);
+    g_dir_close(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  SettingsStoreTest() : folder_(home_ / "Velmora/BrightfoldArdentia"), path_(folder_ + "/settings.ini") {
+    config_.SettingsKeyPath = path_;
+  }
+  void Seed(const std::string& text) {
+    ASSERT_EQ(g_mkdir_with_parents(folder_.c_str(), 0700), 0);
+    WriteFile(path_, text);
+  }
+
+  TempDir home_;
+  std::string folder_;
+  std::string path_;
+  ClientConfig config_;
+};
+
+struct LoadCase {
+  const char* what;
+  std::optional<std::string> seeded;  // settings file text; nothing: no file
+  int use_hot_key, always_top, hot_key;
+  // AlwaysTop as stored after the load (UseHotKey and HotKey are seeded valid or absent).
+  const char* always_top_after_load;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+
+std::string Settings(const std::string& always_top_line) {
+  return "[Settings]\nUseHotKey=1\n" + always_top_line + "\nHotKey=65\n";
+}
+
+const LoadCase kLoadCases[] = {
+    {"first run creates the three values", std::nullopt, 0, 0, 0, "0"},
+    {"stored 5 reads 5", Settings("AlwaysTop=5"), 1, 5, 65, "5"},
+    {"abc reads 0, left as it is until the write-back", Settings("AlwaysTop=abc"), 1, 0, 65,
+     "abc"},
+    {"12abc reads 12", Settings("AlwaysTop=12abc"), 1, 12, 65, "12abc"},
+    {"sign and leading blanks", Settings("AlwaysTop=  -7"), 1, -7, 65, "-7"},
+    {"beyond the int range is clamped", Settings("AlwaysTop=99999999999"), 1, INT_MAX, 65,
+     "99999999999"},
+    {"2000 characters are replaced", Settings("AlwaysTop=" + std::string(2000, '7')), 1, 0, 65,
+     "0"},
+    {"1023 units still fit", Settings("AlwaysTop=" + std::string(1022, '0') + "5"), 1, 5, 65,
+     nullptr},
+    {"1024 units do not", Settings("AlwaysTop=" + std::string(1023, '0') + "5"), 1, 0, 65,
+     "0"},
+    {"a value that is not UTF-8 is replaced", Settings("AlwaysTop=\xff\xfe"), 1, 0, 65, "0"},
+    {"values in another group do not count", "[Other]\nAlwaysTop=5\n", 0, 0, 0, "0"},
+};
+
+class SettingsLoadTest : public SettingsStoreTest,
+                         public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SettingsLoadTest, ReadsOrReplacesThenWritesTheFieldsBack) {
+  const LoadCase& c = GetParam();
+  if (c.seeded) Seed(*c.seeded);
+  LoadUserSettings(config_);
+  EXPECT_EQ(config_.UseHotKey, c.use_hot_key);
+  EXPECT_EQ(config_.AlwaysTop, c.always_top);
+  EXPECT_EQ(config_.HotKey, c.hot_key);
+  // After the load the file holds all three values.
+  EXPECT_EQ(StoredValue(path_, "UseHotKey"), std::to_string(c.use_hot_key));
+  EXPECT_EQ(StoredValue(path_, "HotKey"), std::to_string(c.hot_key));
+  std::optional<std::string> always_top = StoredValue(path_, "AlwaysTop");
+  ASSERT_TRUE(always_top);
+  if (c.always_top_after_load != nullptr) {
+    EXPECT_EQ(*always_top, c.always_top_after_load);
+  }
+
+  WriteBackUserSettings(config_);
+  EXPECT_EQ(StoredValue(path_, "AlwaysTop"), std::to_string(c.always_top));
+  EXPECT_EQ(StoredValue(path_, "UseHotKey"), std::to_string(c.use_hot_key));
+  EXPECT_EQ(StoredValue(path_, "HotKey"), std::to_string(c.hot_key));
+  // Written whole: no temporary file is left beside it.
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, testing::ValuesIn(kLoadCases),
+                         [](const testing::TestParamInfo<LoadCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name += g_ascii_isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+TEST_F(SettingsStoreTest, OtherGroupsKeysAndCommentsSurvive) {
+  Seed("# kept by the user\n[Window]\nX=10\n\n[Settings]\n# about the hot key\nHotKey=3\n"
+       "Custom=hello world\n");
+  LoadUserSettings(config_);
+  config_.HotKey = 9;
+  WriteBackUserSettings(config_);
+  const std::string text = ReadFile(path_);
+  EXPECT_NE(text.find("# kept by the user"), std::string::npos) << text;
+  EXPECT_NE(text.find("# about the hot key"), std::string::npos) << text;
+  EXPECT_EQ(StoredValue(path_, "X", "Window"), "10");
+  EXPECT_EQ(StoredValue(path_, "Custom"), "hello world");
+  EXPECT_EQ(StoredValue(path_, "HotKey"), "9");
+}
+
+TEST_F(SettingsStoreTest, CorruptFilesAreKeptAsideAndAFreshOneWritten) {
+  const std::string first("this is not a key file\n\x01\x02", 25);
+  Seed(first);
+  LoadUserSettings(config_);
+  EXPECT_EQ(ReadFile(path_ + ".bad"), first);
+  EXPECT_EQ(StoredValue(path_, "UseHotKey"), "0");
+  EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "0");
+  EXPECT_EQ(StoredValue(path_, "HotKey"), "0");
+
+  // A second broken file does not push out the first one kept.
+  const std::string second = "Key=before any group\n";
+  WriteFile(path_, second);
+  EXPECT_TRUE(WriteSettingsValue(path_, "AlwaysTop", "4"));
+  EXPECT_EQ(ReadFile(path_ + ".bad"), first);
+  EXPECT_EQ(ReadFile(path_ + ".bad.1"), second);
+  EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "4");
+}
+
+TEST_F(SettingsStoreTest, NothingIsWrittenWhenTheFileCanBeNeitherReadNorCreated) {
+  // The settings name is taken by a folder.
+  ASSERT_EQ(g_mkdir_with_parents(path_.c_str(), 0700), 0);
+  config_.AlwaysTop = 3;
+  LoadUserSettings(config_);
+  EXPECT_EQ(config_.AlwaysTop, 3);
+  EXPECT_FALSE(WriteSettingsValue(path_, "AlwaysTop", "1"));
+  EXPECT_TRUE(g_file_test(path_.c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+
+  // The folder cannot be made: a file stands where it would go.
+  TempDir other;
+  WriteFile(other / "Velmora", "a file");
+  ClientConfig c;
+  c.SettingsKeyPath = other / "Velmora/X/settings.ini";
+  c.HotKey = 7;
+  LoadUserSettings(c);
+  EXPECT_EQ(c.HotKey, 7);
+  EXPECT_EQ(ReadFile(other / "Velmora"), "a file");
+}
+
+TEST_F(SettingsStoreTest, WriteBackStoresAlwaysTopUseHotKeyHotKeyInThatOrder) {
+  LoadUserSettings(config_);
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  WriteBackUserSettings(config_);
+  GKeyFile* kf = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(kf, path_.c_str(), G_KEY_FILE_NONE, nullptr));
+  gchar** keys = g_key_file_get_keys(kf, kSettingsGroup, nullptr, nullptr);
+  std::vector<std::string> order(keys, keys + g_strv_length(keys));
+  g_strfreev(keys);
+  g_key_file_unref(kf);
+  EXPECT_EQ(order, (std::vector<std::string>{"AlwaysTop", "UseHotKey", "HotKey"}));
+}
+
+TEST_F(SettingsStoreTest, EveryWriteReplacesTheFileInsteadOfRewritingIt) {
+  Seed("[Settings]\nAlwaysTop=5\nUseHotKey=0\nHotKey=0\n");
+  LoadUserSettings(config_);
+  // A second name for the file as it was: an in-place rewrite would change it too.
+  const std::string before = home_ / "before.ini";
+  ASSERT_EQ(link(path_.c_str(), before.c_str()), 0);
+  const std::string old_text = ReadFile(before);
+  config_.AlwaysTop = 6;
+  WriteBackUserSettings(config_);
+  EXPECT_EQ(ReadFile(before), old_text);
+  EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "6");
+}
+
+TEST_F(SettingsStoreTest, ConcurrentWritersDoNotDropEachOthersValues) {
+  LoadUserSettings(config_);
+  constexpr int kRounds = 40;
+  auto writer = [this](const char* key) {
+    for (int i = 1; i <= kRounds; ++i) WriteSettingsValue(path_, key, std::to_string(i));
+  };
+  std::thread a(writer, "A");
+  std::thread b(writer, "B");
+  a.join();
+  b.join();
+  EXPECT_EQ(StoredValue(path_, "A"), std::to_string(kRounds));
+  EXPECT_EQ(StoredValue(path_, "B"), std::to_string(kRounds));
+  EXPECT_EQ(StoredValue(path_, "HotKey"), "0");
+}
+
+TEST(SettingsRecord, ARecordBuiltOnItsOwnWritesNothingWhenDestroyed) {
+  TempDir home;
+  {
+    ClientConfig c;
+    c.SettingsKeyPath = home / "settings.ini";
+    c.AlwaysTop = 3;
+  }
+  EXPECT_FALSE(g_file_test((home / "settings.ini").c_str(), G_FILE_TEST_EXISTS));
+}
+
+}  // namespace
+}  // namespace ardentia

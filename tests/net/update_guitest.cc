@@ -1,0 +1,121 @@
+// The real client against a loopback portal: at start it fetches the update description,
+// downloads a newer client's installer, checks its signature, starts it and exits. The
+// client runs from a copy in a temporary folder, which is its own directory and so takes
+// the description's scratch copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+#include "net/loopback_server.h"
+#include "net/net_test_support.h"
+#include "support/gui_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::LoopbackServer;
+using testsupport::Process;
+using testsupport::SigningKey;
+using testsupport::SpinUntil;
+using testsupport::TempDir;
+
+// The test deployment's configParam and updateKey (tests/net/CMakeLists.txt).
+constexpr int kPortalPort = 47863;
+constexpr char kTestSeed[] = "p1NMgb0kzhEvOk/y4F0NseIC73fZwL71buB9cUSnljE=";
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+class UpdateGui : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The port is fixed in the deployment: cases that run side by side take turns.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    for (;;) {
+      server_ = std::make_unique<LoopbackServer>(kPortalPort);
+      if (server_->listening() || std::chrono::steady_clock::now() > deadline) break;
+      server_.reset();
+      std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(server_->listening()) << "port " << kPortalPort << " stays taken";
+    client_ = dir_ / "ArdentiaClient";
+    ASSERT_EQ(testsupport::RunCommand(
+                  {"cp", std::string(ARDENTIA_BINARY_DIR) + "/tests/net/client_update_test",
+                   client_})
+                  .status,
+              0);
+    installer_ = "#!/bin/sh\necho \"$0\" > '" + (dir_ / "installed") + "'\n";
+    portal().Serve("/files/ArdentiaSetup.run", 200, installer_);
+  }
+
+  void ServeDescription(const std::string& version, const std::string& signature) {
+    portal().Serve("/client/update.xml", 200,
+                  "<?xml version=\"1.0\" encoding=\"gb2312\"?><CLIENTUPDATE><CLIENT version=\"" +
+                      version + "\" url=\"" + portal().Url("/files/ArdentiaSetup.run") +
+                      "\" signature=\"" + signature + "\"/></CLIENTUPDATE>");
+  }
+
+  LoopbackServer& portal() { return *server_; }
+
+  std::unique_ptr<LoopbackServer> server_;
+  TempDir dir_;
+  std::string client_;
+  std::string installer_;
+  SigningKey key_{kTestSeed};
+};
+
+TEST_F(UpdateGui, NewerSignedClientIsStartedAndTheClientExits) {
+  ServeDescription("1.0.0.2", key_.Sign(installer_));
+  Process client({client_});
+  int status = -1;
+  ASSERT_TRUE(client.WaitExit(30s, &status)) << "the client did not exit";
+  EXPECT_EQ(status, 0) << client.Stderr();
+  ASSERT_TRUE(SpinUntil([&] { return Exists(dir_ / "installed"); }));
+  // The installer ran from the client's private download cache.
+  EXPECT_NE(testsupport::ReadFile(dir_ / "installed").find("/Velmora/"), std::string::npos);
+
+  const auto requests = portal().Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/client/update.xml");
+  const long asked_at = std::stol(requests[0].query);
+  EXPECT_LT(std::abs(asked_at - static_cast<long>(time(nullptr))), 120);
+  EXPECT_EQ(requests[1].path, "/files/ArdentiaSetup.run");
+  EXPECT_FALSE(Exists(dir_ / "config.xml"));  // the scratch copy is gone
+}
+
+TEST_F(UpdateGui, InstallerSignedByAnotherKeyNeverRunsAndTheClientGoesOn) {
+  SigningKey stranger;
+  ServeDescription("1.0.0.2", stranger.Sign(installer_));
+  Process client({client_});
+  ASSERT_TRUE(SpinUntil([&] { return portal().RequestCount("/files/ArdentiaSetup.run") == 1; },
+                        30s));
+  testsupport::SpinFor(1500ms);
+  EXPECT_TRUE(client.Running());
+  EXPECT_FALSE(Exists(dir_ / "installed"));
+  EXPECT_FALSE(Exists(dir_ / "config.xml"));
+  client.Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client.Stderr();
+}
+
+TEST_F(UpdateGui, ExitIsNotHeldUpByADownloadInProgress) {
+  LoopbackServer::Reply stalled;
+  stalled.pieces = {"<CLIENTUPDATE>"};
+  stalled.stall = true;
+  portal().Serve("/client/update.xml", stalled);
+  Process client({client_});
+  ASSERT_TRUE(SpinUntil([&] { return portal().RequestCount("/client/update.xml") == 1; }, 30s));
+  testsupport::SpinFor(300ms);
+  const auto asked = std::chrono::steady_clock::now();
+  client.Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client.Stderr();
+  // Well inside the 3000 ms the frame would wait for the worker.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2900ms);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// demo-portal: the portal the default deployment points at, on the loopback addresses.
+//
+//   demo-portal [--port N] [--offer VERSION] [--log FILE] [--config FILE] [--seed FILE]
+//               [--ready-file FILE] [--corrupt-installer]
+//
+// Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot start (port taken, files
+// missing), 2 for bad options.
+#include <glib-unix.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <string>
+
+#include "config/client_config.h"
+#include "portal_logic.h"
+#include "portal_server.h"
+#include "request_log.h"
+#include "update_signer.h"
+
+namespace {
+
+struct CharsFree {
+  void operator()(gchar* p) const { g_free(p); }
+};
+
+int Fail(const std::string& message) {
+  fprintf(stderr, "demo-portal: %s\n", message.c_str());
+  return 1;
+}
+
+gboolean OnQuitSignal(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gint port = demoportal::kDefaultPort;
+  gchar* offer = nullptr;
+  gchar* log_path = nullptr;
+  gchar* config_path = nullptr;
+  gchar* seed_path = nullptr;
+  gchar* ready_file = nullptr;
+  gboolean corrupt_installer = FALSE;
+  const GOptionEntry entries[] = {
+      {"port", 'p', 0, G_OPTION_ARG_INT, &port,
+       "Port on the loopback addresses (default 47800; 0 picks a free one)", "N"},
+      {"offer", 0, 0, G_OPTION_ARG_STRING, &offer,
+       "Client version the update description offers (default: the client's own, 1.0.0.1)",
+       "VERSION"},
+      {"log", 0, 0, G_OPTION_ARG_FILENAME, &log_path,
+       "Append one JSON line per request to FILE", "FILE"},
+      {"config", 0, 0, G_OPTION_ARG_FILENAME, &config_path,
+       "The deployment's configuration document (pwKey, updateKey)", "FILE"},
+      {"seed", 0, 0, G_OPTION_ARG_FILENAME, &seed_path,
+       "Ed25519 seed (base64) that signs the demo installer", "FILE"},
+      {"ready-file", 0, 0, G_OPTION_ARG_FILENAME, &ready_file,
+       "Write the portal's address to FILE once it listens; removed at exit", "FILE"},
+      {"corrupt-installer", 0, 0, G_OPTION_ARG_NONE, &corrupt_installer,
+       "Serve an installer that does not match its signature", nullptr},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+  GOptionContext* context = g_option_context_new("- the Ardentia demo portal");
+  g_option_context_add_main_entries(context, entries, nullptr);
+  GError* error = nullptr;
+  const bool parsed = g_option_context_parse(context, &argc, &argv, &error);
+  g_option_context_free(context);
+  std::unique_ptr<gchar, CharsFree> offer_holder(offer), log_holder(log_path),
+      config_holder(config_path), seed_holder(seed_path), ready_holder(ready_file);
+  if (!parsed) {
+    fprintf(stderr, "demo-portal: %s (see --help)\n", error->message);
+    g_error_free(error);
+    return 2;
+  }
+  if (argc > 1 || port < 0 || port > 65535 || (offer != nullptr && *offer == '\0')) {
+    fprintf(stderr, "demo-portal: bad arguments (see --help)\n");
+    return 2;
+  }
+  if (sodium_init() < 0) return Fail("libsodium cannot start");
+
+  // The signing key for user-information requests comes from the deployment itself.
+  const std::string config_file = config_path != nullptr ? config_path : DEMO_PORTAL_DEFAULT_CONFIG;
+  gchar* bytes = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(config_file.c_str(), &bytes, &len, &error)) {
+    std::string message = std::string("cannot read the configuration: ") + error->message;
+    g_error_free(error);
+    return Fail(message);
+  }
+  ardentia::ClientConfig config;
+  config.LoadDocument(std::string_view(bytes, len));
+  g_free(bytes);
+  if (config.UserClientAbout().empty()) {
+    return Fail(config_file + " is not a client configuration document");
+  }
+
+  std::string problem;
+  auto signer = demoportal::UpdateSigner::FromSeedFile(
+      seed_path != nullptr ? seed_path : DEMO_PORTAL_DEFAULT_SEED, &problem);
+  if (!signer) return Fail(problem);
+  if (signer->PublicKeyBase64() != config.GetAttribute("updateKey")) {
+    fprintf(stderr,
+            "demo-portal: warning: the signing seed does not match the deployment's "
+            "updateKey; its clients will refuse the demo installer\n");
+  }
+
+  demoportal::RequestLog log;
+  if (log_path != nullptr && !log.OpenFile(log_path, &problem)) return Fail(problem);
+
+  // Signals are caught before anyone can learn that the portal listens, so a stop request
+  // right after the ready file appears still ends it in order.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const guint int_source = g_unix_signal_add(SIGINT, OnQuitSignal, loop);
+  const guint term_source = g_unix_signal_add(SIGTERM, OnQuitSignal, loop);
+
+  demoportal::PortalSettings settings;
+  settings.offer_version = offer != nullptr ? offer : ardentia::kClientVersion;
+  settings.pw_key = config.PwKey();
+  settings.corrupt_installer = corrupt_installer;
+  demoportal::DemoPortal portal(std::move(settings), std::move(signer), &log);
+  if (!portal.Listen(port, &problem)) return Fail(problem);
+
+  const std::string address = "http://127.0.0.1:" + std::to_string(portal.port()) + "/";
+  if (ready_file != nullptr &&
+      !g_file_set_contents(ready_file, (address + "\n").c_str(), -1, &error)) {
+    std::string message = std::string("cannot write the ready file: ") + error->message;
+    g_error_free(error);
+    return Fail(message);
+  }
+  printf("demo-portal: listening on http://localhost:%d/ (Ctrl+C stops it)\n", portal.port());
+  fflush(stdout);
+
+  g_main_loop_run(loop);
+  g_source_remove(int_source);
+  g_source_remove(term_source);
+  g_main_loop_unref(loop);
+  if (ready_file != nullptr) g_unlink(ready_file);
+  return 0;
+}

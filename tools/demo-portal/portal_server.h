@@ -1,0 +1,63 @@
+// The demo portal's HTTP server (libsoup's SoupServer, loopback only): the portal pages,
+// the game page and its assets, the user-information service, the update description and
+// the demo installer, and the request log.
+#ifndef ARDENTIA_TOOLS_DEMO_PORTAL_PORTAL_SERVER_H
+#define ARDENTIA_TOOLS_DEMO_PORTAL_PORTAL_SERVER_H
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string>
+
+#include "gobject_ptr.h"
+#include "request_log.h"
+#include "update_signer.h"
+
+namespace demoportal {
+
+struct PortalSettings {
+  // The client version the update description offers.
+  std::string offer_version;
+  // The deployment's signing key for user-information requests (UTF-8, may be empty).
+  std::string pw_key;
+  // Serve an installer whose bytes differ from the signed ones (to test the refusal).
+  bool corrupt_installer = false;
+};
+
+class DemoPortal {
+ public:
+  DemoPortal(PortalSettings settings, std::unique_ptr<UpdateSigner> signer, RequestLog* log);
+  ~DemoPortal();
+  DemoPortal(const DemoPortal&) = delete;
+  DemoPortal& operator=(const DemoPortal&) = delete;
+
+  // Listens on the loopback addresses (IPv4 and, where there is one, IPv6) at `port`; 0
+  // picks a free port. The server runs on the thread-default main context.
+  bool Listen(int port, std::string* error);
+  int port() const { return port_; }
+
+ private:
+  struct Reply;
+
+  static void OnRequest(SoupServer* server, SoupServerMessage* msg, const char* path,
+                        GHashTable* query, gpointer self);
+  void Handle(SoupServerMessage* msg);
+  void Route(SoupServerMessage* msg, const std::string& path, const std::string& query,
+             const std::string& host, Reply* reply);
+  void ServePage(const std::string& resource, const std::string& host, Reply* reply);
+  void ServeAsset(SoupServerMessage* msg, const std::string& name, Reply* reply);
+  void ServeUserInfo(const std::string& query, const std::string& host, Reply* reply);
+  void ServeUpdateDescription(const std::string& host, Reply* reply);
+
+  PortalSettings settings_;
+  std::unique_ptr<UpdateSigner> signer_;
+  RequestLog* log_;
+  GObjectPtr<SoupServer> server_;
+  int port_ = 0;
+  std::string installer_;            // the installer as served
+  std::string installer_signature_;  // over the installer as built
+};
+
+}  // namespace demoportal
+
+#endif

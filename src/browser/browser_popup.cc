@@ -23,17 +23,17 @@ class PopupWindow {
     // A fresh content manager: the page in this window gets no external object and no
     // command catcher, as a separate browser window would not.
     GObjectHolder<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+    view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", BrowserSettings(),
-        "user-content-manager", content.get(), nullptr)));
+        "user-content-manager", content.get(), nullptr))));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), ClientConfig::Instance()->UserClientAbout().c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), kDefaultWidth, kDefaultHeight);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    signals_.Connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
-    signals_.Connect(view_, "close", G_CALLBACK(OnClose), this);
-    signals_.Connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
-    signals_.Connect(view_, "create", G_CALLBACK(OnCreate), this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_.get()));
+    signals_.Connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+    signals_.Connect(view_.get(), "close", G_CALLBACK(OnClose), this);
+    signals_.Connect(view_.get(), "notify::title", G_CALLBACK(OnTitle), this);
+    signals_.Connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
     signals_.Connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
     ++g_open_count;
   }
@@ -41,10 +41,9 @@ class PopupWindow {
   ~PopupWindow() {
     signals_.DisconnectAll();
     --g_open_count;
-    g_object_unref(view_);
   }
 
-  WebKitWebView* view() const { return view_; }
+  WebKitWebView* view() const { return view_.get(); }
 
  private:
   static void OnReadyToShow(WebKitWebView* view, PopupWindow* self) {
@@ -67,8 +66,8 @@ class PopupWindow {
   }
   static void OnDestroy(GtkWidget*, PopupWindow* self) { delete self; }
 
-  WebKitWebView* view_ = nullptr;
-  GtkWidget* window_ = nullptr;
+  GObjectHolder<WebKitWebView> view_;
+  GtkWidget* window_ = nullptr;  // owned by the toolkit as a top-level window
   SignalConnections signals_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/client_config.h"
+#include "net/gobject_holder.h"
 
 namespace ardentia {
 namespace {
@@ -61,14 +62,13 @@ WebKitWebContext* BrowserContext() {
 
   const std::string data = BrowserDataDirectory();
   const std::string cache = BrowserCacheDirectory();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  // Kept for the life of the process; views come and go, the session stays.
+  GObjectHolder<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(manager), BrowserCookieFile().c_str(),
+      webkit_website_data_manager_get_cookie_manager(manager.get()), BrowserCookieFile().c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  g_context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
+  // Kept for the life of the process; views come and go, the session stays.
+  g_context = webkit_web_context_new_with_website_data_manager(manager.get());
   webkit_web_context_set_cache_model(g_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   // The engine aborts the whole process when its sandbox helper cannot start, and only

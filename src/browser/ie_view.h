@@ -9,9 +9,9 @@
 #include <string>
 
 #include "browser/doc_host_site.h"
+#include "browser/navigation_decision.h"
 #include "browser/signal_connections.h"
 #include "net/gobject_holder.h"
-#include "browser/navigation_decision.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

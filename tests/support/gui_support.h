@@ -42,8 +42,6 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace testsupport
 
-#endif
-
 namespace testsupport {
 
 // A program started in the background (no shell); killed when the object goes if it
@@ -79,3 +77,5 @@ class Process {
 std::vector<std::string> WindowsOfClass(const std::string& wm_class, bool only_visible = false);
 
 }  // namespace testsupport
+
+#endif

@@ -1,0 +1,68 @@
+// CImageEx: a decoded PNG picture ready to compose. Pictures with an alpha channel are
+// held premultiplied (c × a ÷ 255, truncated) in a cairo ARGB32 surface; pictures without
+// one in an RGB24 surface, which draws opaque. A picture may carry nine-grid margins.
+#ifndef ARDENTIA_SKIN_IMAGE_EX_H
+#define ARDENTIA_SKIN_IMAGE_EX_H
+
+#include <string_view>
+
+#include "skin/nine_grid.h"
+#include "skin/skin_geometry.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ardentia {
+
+class CImageEx {
+ public:
+  CImageEx();
+  ~CImageEx();
+  CImageEx(CImageEx&& other) noexcept;
+  CImageEx& operator=(CImageEx&& other) noexcept;
+  CImageEx(const CImageEx&) = delete;
+  CImageEx& operator=(const CImageEx&) = delete;
+
+  // Loads the "PNG" resource whose id is the low 16 bits of `id`. False, with no bitmap,
+  // when the resource is missing or empty or does not decode.
+  bool LoadFromResource(int id);
+  // Decodes PNG bytes, then premultiplies. False, with no bitmap, on any decoder error.
+  bool LoadFromStream(std::string_view png);
+  // Releases the bitmap; the nine-grid setting stays.
+  void Release();
+
+  bool IsNull() const { return surface_ == nullptr; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+  bool HasAlpha() const { return has_alpha_; }
+  // The bitmap, owned by the picture; null when there is none.
+  cairo_surface_t* surface() const { return surface_; }
+
+  // Sets the margins and turns nine-grid drawing on.
+  void SetNineGrid(const NineGrid& margins);
+  bool nine_grid_on() const { return nine_grid_on_; }
+  const NineGrid& margins() const { return margins_; }
+
+  // Draws the source region (sx, sy, sw, sh) of the picture scaled onto the destination
+  // region (dx, dy, dw, dh): source-over with the premultiplied alpha, or a plain copy for
+  // a picture without alpha. False, drawing nothing, without a surface or a bitmap, or
+  // when either region is empty or the source reaches outside the picture.
+  bool Draw(cairo_t* cr, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const;
+  // The whole picture into `rect`: nine-grid when it is on and the size differs from the
+  // picture's, otherwise stretched.
+  void DrawToRect(cairo_t* cr, const PixelRect& rect) const;
+  // The nine pieces (NineGridPieces) each drawn with Draw. Always true.
+  bool DrawNineGrid(cairo_t* cr, int x, int y, int w, int h, const NineGrid& margins) const;
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  bool has_alpha_ = false;
+  bool nine_grid_on_ = false;
+  NineGrid margins_;
+};
+
+}  // namespace ardentia
+
+#endif

@@ -1,0 +1,89 @@
+#include "skin/skin_layout.h"
+
+#include <glib.h>
+
+namespace ardentia {
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SkinNameEquals(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (g_ascii_tolower(a[i]) != g_ascii_tolower(b[i])) return false;
+    }
+    return true;
+  }
+  gchar* fa = g_utf8_casefold(a.data(), static_cast<gssize>(a.size()));
+  gchar* fb = g_utf8_casefold(b.data(), static_cast<gssize>(b.size()));
+  const bool same = g_strcmp0(fa, fb) == 0;
+  g_free(fa);
+  g_free(fb);
+  return same;
+}
+
+Align ParseAlign(std::string_view text) {
+  if (SkinNameEquals(text, "TopRight")) return Align::kTopRight;
+  if (SkinNameEquals(text, "BottomLeft")) return Align::kBottomLeft;
+  if (SkinNameEquals(text, "BottomRight")) return Align::kBottomRight;
+  return Align::kTopLeft;
+}
+
+PixelPoint AnchorPoint(int left, int top, std::string_view align, PixelSize client,
+                       PixelSize element) {
+  const int right_x = client.width - element.width - left;
+  const int bottom_y = client.height - element.height - top;
+  switch (ParseAlign(align)) {
+    case Align::kTopRight: return {right_x, top};
+    case Align::kBottomLeft: return {left, bottom_y};
+    case Align::kBottomRight: return {right_x, bottom_y};
+    case Align::kTopLeft: break;
+  }
+  return {left, top};
+}
+
+PixelSize AnchorSize(const PixelRect& bounds, PixelSize picture) {
+  if (bounds.Width() >= 1 && bounds.Height() >= 1) return {bounds.Width(), bounds.Height()};
+  return picture;
+}
+
+PixelRect FixedPlacement(int left, int top, std::string_view align, const PixelRect& bounds,
+                         PixelSize picture, PixelSize client) {
+  const PixelPoint at = AnchorPoint(left, top, align, client, AnchorSize(bounds, picture));
+  const int w = bounds.Width() > 0 ? bounds.Width() : picture.width;
+  const int h = bounds.Height() > 0 ? bounds.Height() : picture.height;
+  return PixelRect::FromXYWH(at.x, at.y, w, h);
+}
+
+PixelRect StretchPlacement(int left, int top, std::string_view align, int strech,
+                           const PixelRect& bounds, PixelSize picture, PixelSize client) {
+  const PixelSize s = AnchorSize(bounds, picture);
+  const PixelPoint at = AnchorPoint(left, top, align, client, s);
+  switch (strech) {
+    case kStretchHorizontal: return {at.x, at.y, at.x + client.width, at.y + s.height};
+    case kStretchVertical: return {at.x, at.y, at.x + s.width, at.y + client.height};
+    case kStretchBoth: return {at.x, at.y, at.x + client.width, at.y + client.height};
+    default: return {at.x, at.y, at.x + s.width, at.y + s.height};
+  }
+}
+
+PixelPoint ButtonCreationPoint(int left, int top, std::string_view align,
+                               const PixelRect& owner) {
+  switch (ParseAlign(align)) {
+    case Align::kTopRight: return {owner.right - left, top};
+    case Align::kBottomLeft: return {left, owner.bottom - top};
+    case Align::kBottomRight: return {owner.right - left, owner.bottom - top};
+    case Align::kTopLeft: break;
+  }
+  return {left, top};
+}
+
+}  // namespace ardentia

@@ -1,0 +1,303 @@
+#include "browser/ie_view.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "app/app_message.h"
+#include "browser/browser_host.h"
+#include "browser/browser_popup.h"
+#include "browser/page_script.h"
+#include "config/browser_features.h"
+#include "config/browser_session.h"
+#include "config/client_config.h"
+
+namespace ardentia {
+namespace {
+
+// What an address the engine cannot show, such as the marker, loads instead of the
+// engine's error page: a real, empty document.
+constexpr char kEmptyDocument[] = "<!DOCTYPE html><html><head></head><body></body></html>";
+
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+// An about: address (the engine shows about:blank and about:srcdoc itself and fails on
+// every other one).
+bool IsAboutAddress(std::string_view url) { return LowerCaseCopy(url).starts_with("about:"); }
+
+// A string property of a script value; empty when missing or not a string.
+std::string StringProperty(JSCValue* object, const char* name) {
+  std::string result;
+  GObjectHolder<JSCValue> value(jsc_value_object_get_property(object, name));
+  if (value && jsc_value_is_string(value.get())) {
+    gchar* text = jsc_value_to_string(value.get());
+    result = TextOf(text);
+    g_free(text);
+  }
+  return result;
+}
+
+}  // namespace
+
+// The engine's signal handlers. The engine delivers every one of them on the GUI thread.
+struct CIEViewCallbacks {
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, CIEView* self) {
+    // New windows are decided where every one of them arrives, "create" (window.open
+    // never passes a new-window policy decision); responses keep the engine's default.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string url =
+        TextOf(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    // Without a working sandbox nothing but the client's own about: documents is loaded.
+    if (BrowserSandboxState() == SandboxState::kUnavailable && !IsAboutAddress(url)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    // Taken for the page and for each of its frames alike: the engine asks for both.
+    // The decision is settled before any action runs, as an action may run a nested
+    // loop (the quit question).
+    const NavigationDecision verdict = self->Decide(url, /*new_window=*/false);
+    if (verdict.cancel) webkit_policy_decision_ignore(decision);
+    self->Apply(verdict);
+    return verdict.cancel ? TRUE : FALSE;
+  }
+
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                             CIEView* self) {
+    const std::string url =
+        TextOf(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    if (self->OnNewWindow(url)) return nullptr;
+    if (BrowserSandboxState() == SandboxState::kUnavailable) return nullptr;
+    return GTK_WIDGET(BrowserPopup::Open(view));
+  }
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, CIEView* self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      self->OnNavigateComplete();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+      // A failed load ends with "finished" too, but it completed no document; the error
+      // page (or the empty document) that follows completes its own.
+      if (self->load_failed_) {
+        self->load_failed_ = false;
+        return;
+      }
+      self->OnDocumentComplete(TextOf(webkit_web_view_get_uri(view)));
+    }
+  }
+
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, const char* uri,
+                               GError* error, CIEView* self) {
+    self->load_failed_ = true;
+    // The engine cannot show about: addresses other than about:blank, and would commit
+    // its error page under them. The marker about:blank3 must be a real page, so such an
+    // address gets an empty document committed under the same address instead.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) &&
+        IsAboutAddress(TextOf(uri))) {
+      webkit_web_view_load_alternate_html(view, kEmptyDocument, uri, nullptr);
+      return TRUE;
+    }
+    return FALSE;  // the engine's own error page
+  }
+
+  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              CIEView* self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (value == nullptr || !jsc_value_is_object(value)) return;
+    const std::optional<PageMessage> message =
+        ReadPageMessage(StringProperty(value, "kind"), StringProperty(value, "text"));
+    if (!message) return;
+    switch (message->kind) {
+      case PageMessage::Kind::kClientInvoke:
+        self->InvokeClient(message->text);
+        break;
+      case PageMessage::Kind::kNewMessage:
+        self->GetNewMsg();
+        break;
+      case PageMessage::Kind::kGameName:
+        self->GetGsName(message->text);
+        break;
+      case PageMessage::Kind::kNavigate:
+        // A command text the engine could not take as a navigation; the page's own
+        // attempt has been stopped already.
+        self->Apply(self->Decide(message->text, /*new_window=*/false));
+        break;
+    }
+  }
+};
+
+CIEView::CIEView() = default;
+
+CIEView::~CIEView() {
+  signals_.DisconnectAll();
+  site_.reset();
+  if (content_) {
+    webkit_user_content_manager_unregister_script_message_handler(content_.get(),
+                                                                  kPageMessageHandler);
+  }
+  // Takes the browser out of its parent (if the parent is not gone already).
+  if (view_) gtk_widget_destroy(GTK_WIDGET(view_.get()));
+}
+
+bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int id) {
+  if (view_) return false;
+  id_ = id;
+
+  content_.reset(webkit_user_content_manager_new());
+  WebKitUserScript* script = webkit_user_script_new(
+      PageScriptSource(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content_.get(),
+                                                              kPageMessageHandler);
+
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", BrowserContext(), "settings", BrowserSettings(),
+      "user-content-manager", content_.get(), nullptr))));
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  g_object_set_data(G_OBJECT(widget), "ardentia-child-id", GINT_TO_POINTER(id));
+
+  // The control site: the host's answers to the engine.
+  site_ = std::make_unique<CDocHostSite>(this);
+  site_->Attach(view_.get(), content_.get());
+
+  signals_.Connect(view_.get(), "decide-policy", G_CALLBACK(CIEViewCallbacks::OnDecidePolicy),
+                   this);
+  signals_.Connect(view_.get(), "create", G_CALLBACK(CIEViewCallbacks::OnCreate), this);
+  signals_.Connect(view_.get(), "load-changed", G_CALLBACK(CIEViewCallbacks::OnLoadChanged),
+                   this);
+  signals_.Connect(view_.get(), "load-failed", G_CALLBACK(CIEViewCallbacks::OnLoadFailed),
+                   this);
+  signals_.Connect(content_.get(),
+                   (std::string("script-message-received::") + kPageMessageHandler).c_str(),
+                   G_CALLBACK(CIEViewCallbacks::OnScriptMessage), this);
+
+  gtk_widget_set_size_request(widget, width, height);
+  if (parent != nullptr && GTK_IS_FIXED(parent)) {
+    gtk_fixed_put(GTK_FIXED(parent), widget, x, y);
+  } else if (parent != nullptr && GTK_IS_CONTAINER(parent)) {
+    gtk_container_add(GTK_CONTAINER(parent), widget);
+  }
+  gtk_widget_show(widget);
+  return true;
+}
+
+void CIEView::MoveWindow(int x, int y, int width, int height) {
+  if (!view_) return;
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (parent != nullptr && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
+  gtk_widget_set_size_request(widget, width, height);
+  gtk_widget_queue_draw(widget);
+}
+
+GtkWidget* CIEView::widget() const { return view_ ? GTK_WIDGET(view_.get()) : nullptr; }
+
+void CIEView::Navigate(const std::string& url) {
+  // The engine shows no dialog boxes of its own for script errors, so there is no silent
+  // mode to switch on; page dialogs such as alert() keep the engine's own box.
+  NavigateImpl(url);
+}
+
+void CIEView::NavigateImpl(const std::string& url) {
+  if (!view_) return;
+  if (BrowserSandboxState() == SandboxState::kUnavailable && !IsAboutAddress(url)) {
+    webkit_web_view_load_html(view_.get(), SandboxUnavailablePage(), "about:blank");
+    return;
+  }
+  webkit_web_view_load_uri(view_.get(), url.c_str());
+}
+
+void CIEView::Refresh() { RefreshImpl(); }
+
+void CIEView::RefreshImpl() {
+  if (view_) webkit_web_view_reload(view_.get());
+}
+
+std::string CIEView::LocationUrl() const {
+  return view_ ? TextOf(webkit_web_view_get_uri(view_.get())) : std::string();
+}
+
+bool CIEView::IsGameView() const {
+  if (!view_) return false;
+  const GameWindowRef game = ActiveGameWindow(GetBrowserHost());
+  if (game.window == nullptr) return false;
+  GtkWidget* widget = GTK_WIDGET(view_.get());
+  return widget == game.window || gtk_widget_is_ancestor(widget, game.window);
+}
+
+void CIEView::InvokeClient(const std::string& name) { OnClientInvoke(name); }
+
+void CIEView::OnClientInvoke(const std::string&) {}
+
+void CIEView::GetNewMsg() {
+  const GameWindowRef target = ActiveGameWindow(GetBrowserHost());
+  if (target.handle != 0) SendAppMessage(target.handle, kMsgNewMessage, 0, 0);
+}
+
+void CIEView::GetGsName(const std::string& name) {
+  const GameWindowRef target = ActiveGameWindow(GetBrowserHost());
+  if (target.handle != 0) {
+    SendAppMessage(target.handle, kMsgGameName, 0, reinterpret_cast<std::intptr_t>(name.c_str()));
+  }
+}
+
+bool CIEView::OnNewWindow(const std::string& url) {
+  const NavigationDecision decision = Decide(url, /*new_window=*/true);
+  Apply(decision);
+  return decision.cancel;
+}
+
+void CIEView::OnNavigateComplete() {
+  // The event carries no URL; the browser's location is read instead.
+  BrowserHost* host = GetBrowserHost();
+  if (host != nullptr && IsMarkerNavigationComplete(LocationUrl(), IsGameView())) {
+    host->ReturnToLogin();
+  }
+}
+
+void CIEView::OnDocumentComplete(const std::string& url) {
+  BrowserHost* host = GetBrowserHost();
+  // Posted, never sent: the window this releases holds this view, whose handler is
+  // still running.
+  if (host != nullptr && IsMarkerDocumentComplete(url, IsGameView())) {
+    PostAppMessage(host->MainFrameHandle(), kMsgGameReleased, 0, 0);
+  }
+}
+
+NavigationDecision CIEView::Decide(const std::string& url, bool new_window) const {
+  const BrowserHost* host = GetBrowserHost();
+  const ClientConfig* config = ClientConfig::Instance();
+  const std::string game_check = config->GameCheck();
+  const std::string login_check = config->LoginCheck();
+  const NavigationContext context{.is_game_view = IsGameView(),
+                                  .login_window_exists =
+                                      host != nullptr && host->LoginWindowExists(),
+                                  .game_check = game_check,
+                                  .login_check = login_check};
+  return new_window ? DecideNewWindow(url, context) : DecideBeforeNavigate(url, context);
+}
+
+void CIEView::Apply(const NavigationDecision& decision) {
+  BrowserHost* host = GetBrowserHost();
+  if (host == nullptr) return;
+  switch (decision.action) {
+    case NavigationAction::kNone:
+      break;
+    case NavigationAction::kHideLoginWindow:
+      host->ShowLoginWindow(false);
+      break;
+    case NavigationAction::kConfirmQuit:
+      host->ConfirmQuit();
+      break;
+    case NavigationAction::kSwitchToGame:
+      host->SwitchToGame(decision.url);
+      break;
+    case NavigationAction::kShowChoosePicture:
+      host->ShowChoosePicture();
+      break;
+  }
+}
+
+}  // namespace ardentia

@@ -1,0 +1,362 @@
+// The browser view on the real WebKit, against a loopback server: navigations to the game,
+// command links clicked for real, new windows, the page's external object and the close
+// marker, seen through a fake of the windows around the view.
+#include <gtest/gtest.h>
+
+#include "browser/browser_fixture.h"
+#include "browser/browser_popup.h"
+#include "browser/navigation_decision.h"
+#include "config/browser_session.h"
+#include "support/gui_support.h"
+
+namespace ardentia {
+namespace {
+
+using namespace std::chrono_literals;
+using browsertest::ClickElement;
+using browsertest::FakeHost;
+using browsertest::Logged;
+using browsertest::LoopbackServer;
+using browsertest::RunJs;
+using browsertest::ShowInWindow;
+using browsertest::WaitJs;
+using browsertest::WaitLoaded;
+using testsupport::SpinFor;
+using testsupport::SpinUntil;
+
+// The default deployment's patterns: gameCheck "joingame/code", loginCheck "client/choose",
+// cache "localhost".
+class ViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_.Route("/blank", "<html><body>blank</body></html>");
+    server_.Route("/Portal/JoinGame/Code", "<html><body>game page</body></html>");
+  }
+  void TearDown() override {
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+  }
+
+  // The login view: in a window of its own, the login window exists.
+  void ShowLoginView(const std::string& page) {
+    window_ = ShowInWindow(view_, 0, 0, 800, 600);
+    Load(page);
+  }
+  // The game view: inside the fake game window.
+  void ShowGameView(const std::string& page) {
+    GtkWidget* game = host_.MakeGameWindow();
+    view_.Create(host_.game_fixed(), 0, 0, 800, 600);
+    gtk_widget_show_all(game);
+    SpinUntil([game] { return gtk_widget_get_mapped(game); }, 5s);
+    Load(page);
+  }
+  void Load(const std::string& page) {
+    const std::string url = server_.Url("localhost", page);
+    view_.Navigate(url);
+    ASSERT_TRUE(WaitLoaded(view_, url)) << view_.LocationUrl();
+  }
+  std::string Url(const std::string& path) { return server_.Url("localhost", path); }
+
+  LoopbackServer server_;
+  FakeHost host_;
+  CIEView view_;
+  GtkWidget* window_ = nullptr;
+};
+
+constexpr char kGameLinkPage[] =
+    "<html><body style='margin:0'>"
+    "<a id=game href='/Portal/JoinGame/Code?ID=7' style='display:block;height:100px'>play</a>"
+    "</body></html>";
+
+TEST_F(ViewTest, LoginViewHandsTheGameUrlOverAndStaysOnItsPage) {
+  server_.Route("/start", kGameLinkPage);
+  ShowLoginView("/start");
+  ASSERT_FALSE(view_.IsGameView());
+  ASSERT_TRUE(ClickElement(view_, "game"));
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  // The match is made on the lower-case copy; the URL handed over keeps its case.
+  EXPECT_EQ(host_.log, std::vector<std::string>{"SwitchToGame:" + Url("/Portal/JoinGame/Code?ID=7")});
+  SpinFor(300ms);
+  EXPECT_EQ(view_.LocationUrl(), Url("/start"));
+  EXPECT_EQ(server_.Requests("localhost", "/Portal/JoinGame/Code"), 0);
+}
+
+TEST_F(ViewTest, GameViewFollowsTheGameUrl) {
+  server_.Route("/start", kGameLinkPage);
+  ShowGameView("/start");
+  ASSERT_TRUE(view_.IsGameView());
+  ASSERT_TRUE(ClickElement(view_, "game"));
+  EXPECT_TRUE(WaitLoaded(view_, Url("/Portal/JoinGame/Code?ID=7")));
+  EXPECT_EQ(server_.Requests("localhost", "/Portal/JoinGame/Code"), 1);
+  EXPECT_TRUE(host_.log.empty()) << host_.log.front();
+}
+
+TEST_F(ViewTest, LoginPatternShowsTheChoosePictureAndTheNavigationGoesOn) {
+  server_.Route("/start", "<a id=l href='/client/choose'>choose</a>");
+  server_.Route("/client/choose", "<p>choose a server</p>");
+  ShowLoginView("/start");
+  ASSERT_TRUE(ClickElement(view_, "l"));
+  EXPECT_TRUE(WaitLoaded(view_, Url("/client/choose")));
+  EXPECT_EQ(host_.log, std::vector<std::string>{"ShowChoosePicture"});
+}
+
+struct CommandCase {
+  const char* name;
+  const char* link;      // the link's href; PORT is replaced by the server's port
+  bool in_frame;
+  const char* expected;  // the host call
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLinkTest : public ViewTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandLinkTest, RealClickReachesTheHost) {
+  const CommandCase& c = GetParam();
+  std::string href = c.link;
+  const size_t at = href.find("PORT");
+  if (at != std::string::npos) href.replace(at, 4, std::to_string(server_.port()));
+  const std::string link = "<a id=cmd href='" + href +
+                           "' style='display:block;height:80px;background:#ddd'>go</a>";
+  server_.Route("/frame", "<html><body style='margin:0'>" + link + "</body></html>");
+  server_.Route("/start", c.in_frame ? "<html><body style='margin:0'><iframe id=f src='/frame' "
+                                       "style='width:400px;height:200px;border:0'></iframe>"
+                                       "</body></html>"
+                                     : "<html><body style='margin:0'>" + link + "</body></html>");
+  ShowLoginView("/start");
+  if (c.in_frame) {
+    ASSERT_TRUE(WaitJs(view_, "document.getElementById('f').contentDocument.readyState == "
+                              "'complete'"));
+  }
+  ASSERT_TRUE(ClickElement(view_, "cmd", c.in_frame ? "f" : ""));
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); })) << "no host call for " << href;
+  std::string expected = c.expected;
+  const size_t port_at = expected.find("PORT");
+  if (port_at != std::string::npos) expected.replace(port_at, 4, std::to_string(server_.port()));
+  EXPECT_EQ(host_.log, std::vector<std::string>{expected});
+  // The command was not followed: the page is still there.
+  SpinFor(300ms);
+  EXPECT_EQ(view_.LocationUrl(), Url("/start"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, CommandLinkTest,
+    testing::Values(
+        CommandCase{"Minimize", "APP://Minimize|", false, "ShowLoginWindow:0"},
+        CommandCase{"ExitGame", "app://exitgame|", false, "ConfirmQuit"},
+        CommandCase{"ExitGameInsideQueryValue", "/next?to=app://exitgame|", false,
+                    "ConfirmQuit"},
+        CommandCase{"LoadGame", "app://loadgame|http://localhost:PORT/JoinGame/Code?id=7", false,
+                    "SwitchToGame:http://localhost:PORT/JoinGame/Code?id=7"},
+        CommandCase{"MinimizeInFrame", "app://minimize|", true, "ShowLoginWindow:0"}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST_F(ViewTest, CommandThroughWindowOpenIsCaughtByThePageScript) {
+  server_.Route("/start", "<p>start</p>");
+  ShowLoginView("/start");
+  // The engine throws on such a text; the page script hands it over instead.
+  EXPECT_EQ(RunJs(view_, "String(window.open('app://exitgame|'))"), "null");
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  EXPECT_EQ(host_.log, std::vector<std::string>{"ConfirmQuit"});
+  EXPECT_EQ(BrowserPopup::OpenCount(), 0);
+}
+
+TEST_F(ViewTest, CommandWithoutLoginWindowIsAnOrdinaryUrl) {
+  server_.Route("/start", "<a id=cmd href='app://minimize|' style='display:block;height:80px'>x</a>");
+  host_.login_exists = false;
+  ShowLoginView("/start");
+  ASSERT_TRUE(ClickElement(view_, "cmd"));
+  // Not intercepted: the engine tries the address and shows its own error page.
+  EXPECT_TRUE(SpinUntil([&] { return view_.LocationUrl() == "app://minimize|"; }));
+  EXPECT_TRUE(host_.log.empty());
+}
+
+TEST_F(ViewTest, WindowOpenOfGameUrlFromLoginViewSwitchesInsteadOfOpening) {
+  server_.Route("/start", "<p>start</p>");
+  ShowLoginView("/start");
+  RunJs(view_, "window.open('/Portal/JoinGame/Code?from=open'); 1");
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  EXPECT_EQ(host_.log,
+            std::vector<std::string>{"SwitchToGame:" + Url("/Portal/JoinGame/Code?from=open")});
+  SpinFor(500ms);
+  EXPECT_EQ(BrowserPopup::OpenCount(), 0);
+  EXPECT_EQ(server_.Requests("localhost", "/Portal/JoinGame/Code"), 0);
+}
+
+TEST_F(ViewTest, NewWindowLinkToTheGameFromLoginViewSwitchesInsteadOfOpening) {
+  server_.Route("/start", "<a id=g target=_blank href='/Portal/JoinGame/Code?from=link' "
+                          "style='display:block;height:80px'>play</a>");
+  ShowLoginView("/start");
+  ASSERT_TRUE(ClickElement(view_, "g"));
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  EXPECT_EQ(host_.log,
+            std::vector<std::string>{"SwitchToGame:" + Url("/Portal/JoinGame/Code?from=link")});
+  SpinFor(500ms);
+  EXPECT_EQ(BrowserPopup::OpenCount(), 0);
+}
+
+TEST_F(ViewTest, EmptyAddressIsPassedOnToTheEngine) {
+  ShowLoginView("/blank");
+  view_.Navigate("");
+  // The engine's own answer to an empty address: a blank page.
+  EXPECT_TRUE(WaitLoaded(view_, "about:blank"));
+  EXPECT_TRUE(host_.log.empty());
+}
+
+// The top-level windows holding a web view other than `except`.
+std::vector<WebKitWebView*> OtherViews(WebKitWebView* except) {
+  std::vector<WebKitWebView*> views;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l != nullptr; l = l->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child) && WEBKIT_WEB_VIEW(child) != except) {
+      views.push_back(WEBKIT_WEB_VIEW(child));
+    }
+  }
+  g_list_free(tops);
+  return views;
+}
+
+TEST_F(ViewTest, WindowOpenFromGameViewOpensAPlainWindowSharingTheSession) {
+  server_.Route("/start", {"<p>start</p>", "text/html", {{"Set-Cookie", "player=p42; Path=/"}}});
+  server_.Route("/popup", "<p>popup</p>");
+  ShowGameView("/start");
+  RunJs(view_, "window.open('/Portal/JoinGame/Code?from=game'); 1");
+  ASSERT_TRUE(SpinUntil([] { return BrowserPopup::OpenCount() == 1; }));
+  ASSERT_TRUE(SpinUntil([&] { return server_.Requests("localhost", "/Portal/JoinGame/Code") == 1; }));
+  EXPECT_TRUE(host_.log.empty());
+  // The new page went out with the opener's cookie: the same session.
+  EXPECT_EQ(server_.LastCookie("/Portal/JoinGame/Code"), "player=p42");
+  std::vector<WebKitWebView*> others = OtherViews(view_.web_view());
+  ASSERT_EQ(others.size(), 1u);
+  GtkWidget* popup_window = gtk_widget_get_toplevel(GTK_WIDGET(others[0]));
+  EXPECT_TRUE(SpinUntil([&] { return gtk_widget_get_mapped(popup_window); }));
+  // A plain window: the page there has no external object of the client.
+  EXPECT_EQ(RunJs(others[0], "typeof window.external"), "undefined");
+  EXPECT_EQ(RunJs(view_, "typeof window.external.getGsName"), "function");
+  gtk_widget_destroy(popup_window);
+  EXPECT_TRUE(SpinUntil([] { return BrowserPopup::OpenCount() == 0; }));
+}
+
+// The page's external object, called by page script and by script in an iframe.
+constexpr char kExternalPage[] =
+    "<html><body><script>window.external.getGsName('\u9f99 Realm 7');</script>"
+    "<iframe id=f srcdoc=\"<script>window.external.getNewMsg('ignored');"
+    "window.external.Invoke_Client('x', function(){});</script>\"></iframe></body></html>";
+
+TEST_F(ViewTest, ExternalObjectReachesTheGameWindowFromPageAndFrame) {
+  server_.Route("/start", "<p>start</p>");
+  server_.Route("/external", kExternalPage);
+  ShowGameView("/start");
+  Load("/external");
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 2; }));
+  SpinFor(200ms);
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"game:name:\xE9\xBE\x99 Realm 7", "game:newmsg"}));
+}
+
+TEST_F(ViewTest, ExternalObjectReachesTheRetiredGameWindowWhenThereIsNoOther) {
+  server_.Route("/start", "<p>start</p>");
+  ShowGameView("/start");
+  host_.retired = host_.game;
+  host_.game = {};
+  ASSERT_TRUE(view_.IsGameView());
+  RunJs(view_, "window.external.getGsName('late'); window.external.getNewMsg(''); 1");
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 2; }));
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"game:name:late", "game:newmsg"}));
+}
+
+TEST_F(ViewTest, ExternalObjectWithoutGameWindowGoesNowhere) {
+  server_.Route("/start", "<p>start</p>");
+  ShowLoginView("/start");
+  EXPECT_EQ(RunJs(view_, "window.external.getGsName('x'); window.external.getNewMsg(''); "
+                         "typeof window.external.Invoke_Client"),
+            "function");
+  SpinFor(300ms);
+  EXPECT_TRUE(host_.log.empty());
+}
+
+// Leaving a game: the game view goes to the marker; navigation complete calls the return
+// to login, document complete posts the release to the main frame, in that order.
+TEST_F(ViewTest, MarkerReturnsToLoginThenReleasesTheWindow) {
+  server_.Route("/start", "<p>the game</p>");
+  ShowGameView("/Portal/JoinGame/Code?id=1");
+  view_.Navigate(std::string(kMarkerUrl));
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 2; }));
+  SpinFor(300ms);
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"ReturnToLogin", "frame:released"}));
+  // A real, empty document under the marker's address, not the engine's error page.
+  EXPECT_EQ(view_.LocationUrl(), "about:blank3");
+  EXPECT_EQ(RunJs(view_, "document.body.innerHTML"), "");
+  EXPECT_EQ(RunJs(view_, "document.title"), "");
+}
+
+TEST_F(ViewTest, MarkerTwiceKeepsTheOrder) {
+  ShowGameView("/Portal/JoinGame/Code?id=1");
+  view_.Navigate("about:blank3");
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 2; }));
+  // The game view is now the retired window's; a second marker (the engine fails the
+  // address again before the empty document) must not release before the return.
+  view_.Navigate("about:blank3");
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 4; }));
+  SpinFor(300ms);
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"ReturnToLogin", "frame:released",
+                                                 "ReturnToLogin", "frame:released"}));
+}
+
+TEST_F(ViewTest, MarkerSetByThePageItselfWorksToo) {
+  ShowGameView("/Portal/JoinGame/Code?id=1");
+  RunJs(view_, "location.href = 'about:blank3'; 1");
+  ASSERT_TRUE(SpinUntil([&] { return host_.log.size() >= 2; }));
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"ReturnToLogin", "frame:released"}));
+}
+
+TEST_F(ViewTest, MarkerInTheLoginViewDoesNothing) {
+  ShowLoginView("/blank");
+  view_.Navigate("about:blank3");
+  ASSERT_TRUE(SpinUntil([&] { return view_.LocationUrl() == "about:blank3" &&
+                                     !webkit_web_view_is_loading(view_.web_view()); }));
+  SpinFor(300ms);
+  EXPECT_TRUE(host_.log.empty());
+}
+
+// Permission requests: granted for the portal's pages (host "localhost" is the configured
+// portal domain), left to the engine (which refuses) for another host.
+TEST_F(ViewTest, PermissionRequestsAreGrantedForPortalPagesOnly) {
+  server_.Route("/ask", "<p>ask</p>");
+  window_ = ShowInWindow(view_, 0, 0, 800, 600);
+  const std::string ask = "Notification.requestPermission().then(function (r) { "
+                          "document.title = r; }); 1";
+  const std::string portal = server_.Url("localhost", "/ask");
+  view_.Navigate(portal);
+  ASSERT_TRUE(WaitLoaded(view_, portal));
+  RunJs(view_, ask);
+  EXPECT_TRUE(WaitJs(view_, "document.title == 'granted'")) << RunJs(view_, "document.title");
+
+  const std::string other = server_.Url("127.0.0.1", "/ask");
+  view_.Navigate(other);
+  ASSERT_TRUE(WaitLoaded(view_, other));
+  RunJs(view_, ask);
+  EXPECT_TRUE(WaitJs(view_, "document.title == 'denied'")) << RunJs(view_, "document.title");
+}
+
+TEST_F(ViewTest, NoPageReadsFilesThroughALocalPage) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "secret.txt", "secret");
+  testsupport::WriteFile(dir / "page.html", "<p>local</p>");
+  window_ = ShowInWindow(view_, 0, 0, 800, 600);
+  const std::string page = "file://" + dir / "page.html";
+  view_.Navigate(page);
+  ASSERT_TRUE(WaitLoaded(view_, page));
+  RunJs(view_, "fetch('secret.txt').then(function (r) { return r.text(); })"
+               ".then(function (t) { document.title = 'read:' + t; }, "
+               "function () { document.title = 'refused'; }); 1");
+  EXPECT_TRUE(WaitJs(view_, "document.title == 'refused'")) << RunJs(view_, "document.title");
+}
+
+TEST_F(ViewTest, WebContentRunsInTheSandbox) {
+  ShowLoginView("/blank");
+  EXPECT_EQ(BrowserSandboxState(), SandboxState::kOn);
+  EXPECT_TRUE(webkit_web_context_get_sandbox_enabled(BrowserContext()));
+}
+
+}  // namespace
+}  // namespace ardentia

@@ -61,7 +61,7 @@ bare=${bare:-$build/bench/bare-webkit}
 portal=$build/tools/demo-portal/demo-portal
 for p in "$client" "$bare" "$portal"; do
   if [[ ! -x "$p" ]]; then
-    echo "startup_memory: $p is missing; build first:" >&2
+    echo "startup_memory: $p is missing or not executable; the build makes them with:" >&2
     echo "  cmake -S . -B build -G Ninja && ninja -C build ardentia_client bare_webkit demo_portal" >&2
     exit 2
   fi

@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "config/client_config.h"
 #include "window_fixtures.h"
 
@@ -192,6 +194,72 @@ TEST_F(SkinWnd2Test, CloseRequestAndButtonClicksGoThroughOnSkinButton) {
   plain.RequestClose();
   testsupport::SpinFor(200ms);
   EXPECT_TRUE(plain.clicks.empty());
+}
+
+// A window that watches what a derived window hooks: keys before the focused child sees
+// them (it takes F5), double clicks and pointer moves over the window itself.
+class HookWnd2 : public TestSkinWnd2 {
+ public:
+  using TestSkinWnd2::TestSkinWnd2;
+  bool PreTranslateKeyDown(const KeyEvent& key) override {
+    keys.push_back(key.keyval);
+    return key.keyval == GDK_KEY_F5;
+  }
+  void OnLButtonDblClk(const PointerEvent& press) override { double_clicks.push_back(press.y); }
+  void OnMouseMove(const PointerEvent& move) override { moves.push_back({move.x, move.y}); }
+  std::vector<unsigned> keys;
+  std::vector<int> double_clicks;
+  std::vector<PixelPoint> moves;
+};
+
+TEST_F(SkinWnd2Test, DerivedWindowsSeeKeysFirstAndDoubleClicksAndMovesOnTheWindowItself) {
+  skin_.Install();
+  HookWnd2 w("BANDWND");
+  ASSERT_TRUE(w.Create());
+  GtkWidget* entry = gtk_entry_new();
+  std::vector<unsigned> entry_keys;
+  g_signal_connect(entry, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent* e, gpointer keys) {
+                     static_cast<std::vector<unsigned>*>(keys)->push_back(e->key.keyval);
+                     return FALSE;
+                   }),
+                   &entry_keys);
+  w.PlaceChild(entry, {100, 150, 400, 180});
+  ShowAndWait(w);
+  gtk_widget_grab_focus(entry);
+  ASSERT_TRUE(SpinUntil([&] { return gtk_window_is_active(GTK_WINDOW(w.widget())) != FALSE; }));
+
+  // F5 stops at the window; other keys reach the focused child.
+  RunCommand({"xdotool", "key", "F5"});
+  RunCommand({"xdotool", "type", "ab"});
+  ASSERT_TRUE(SpinUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "ab"; }))
+      << gtk_entry_get_text(GTK_ENTRY(entry));
+  EXPECT_NE(std::find(w.keys.begin(), w.keys.end(), GDK_KEY_F5), w.keys.end());
+  EXPECT_EQ(std::find(entry_keys.begin(), entry_keys.end(), GDK_KEY_F5), entry_keys.end());
+  EXPECT_NE(std::find(entry_keys.begin(), entry_keys.end(), GDK_KEY_a), entry_keys.end());
+
+  // Pointer moves over the window itself come in client coordinates; those over a
+  // button are the button's.
+  PointerTo(origin_.x + 300, origin_.y + 250);
+  ASSERT_TRUE(SpinUntil([&] { return !w.moves.empty() && w.moves.back() == PixelPoint{300, 250}; }));
+  w.moves.clear();
+  PointerTo(origin_.x + 130, origin_.y + 70);  // over "home"
+  ASSERT_TRUE(SpinUntil([&] { return w.FindButton("home")->hover(); }));
+  testsupport::SpinFor(100ms);
+  for (const PixelPoint& p : w.moves) {
+    EXPECT_FALSE(w.FindButton("home")->rect().Contains(p.x, p.y)) << p.x << "," << p.y;
+  }
+
+  // A double click in the band reaches the window although each press there starts the
+  // window manager's move.
+  const Geometry before = QueryGeometry(XidText(w));
+  PointerTo(origin_.x + 300, origin_.y + 40);
+  RunCommand({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(SpinUntil([&] { return !w.double_clicks.empty(); }));
+  EXPECT_EQ(w.double_clicks, (std::vector<int>{40}));
+  const Geometry after = QueryGeometry(XidText(w));
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
 }
 
 TEST_F(SkinWnd2Test, WithoutAPublishedSkinTheWindowIsEmpty) {

@@ -363,8 +363,18 @@ bool SkinWindowShell::ChildRect(GtkWidget* child, PixelRect& out) const {
   return false;
 }
 
+bool SkinWindowShell::TakeDragPress(const PointerEvent& press) {
+  if (press.time != 0 && press.time == drag_press_time_ && press.button == drag_press_button_) {
+    return false;
+  }
+  drag_press_time_ = press.time;
+  drag_press_button_ = press.button;
+  return true;
+}
+
 bool SkinWindowShell::BeginMoveDrag(const PointerEvent& press) {
   if (!window_ || !gtk_widget_get_mapped(window_.get())) return false;
+  if (!TakeDragPress(press)) return false;
   gtk_window_begin_move_drag(GTK_WINDOW(window_.get()), static_cast<gint>(press.button),
                              static_cast<gint>(press.root_x), static_cast<gint>(press.root_y),
                              press.time);
@@ -373,6 +383,7 @@ bool SkinWindowShell::BeginMoveDrag(const PointerEvent& press) {
 
 bool SkinWindowShell::BeginResizeDrag(HitZone zone, const PointerEvent& press) {
   if (!window_ || !gtk_widget_get_mapped(window_.get()) || zone == kHitNone) return false;
+  if (!TakeDragPress(press)) return false;
   gtk_window_begin_resize_drag(GTK_WINDOW(window_.get()), EdgeOfZone(zone),
                                static_cast<gint>(press.button), static_cast<gint>(press.root_x),
                                static_cast<gint>(press.root_y), press.time);

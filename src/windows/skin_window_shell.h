@@ -114,7 +114,9 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   bool ChildRect(GtkWidget* child, PixelRect& out) const;
 
   // Hands the pointer to the window manager to move the window, from the press `press`,
-  // until the button is released. False when the window is not shown.
+  // until the button is released. One drag per press: the first request wins, as the
+  // first modal move or size loop does where a press asks for both. False when the
+  // window is not shown or the press has started a drag already.
   bool BeginMoveDrag(const PointerEvent& press);
   // The same for sizing the window by the edge or corner of `zone` (kHitLeft..).
   bool BeginResizeDrag(HitZone zone, const PointerEvent& press);
@@ -192,6 +194,9 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   void DeliverSize(int cx, int cy);
   void DeliverMove(int x, int y);
 
+  // Whether `press` may start a drag; notes it as the press that did.
+  bool TakeDragPress(const PointerEvent& press);
+
   static gboolean OnDrawSignal(GtkWidget*, cairo_t* cr, gpointer self);
   static gboolean OnConfigureSignal(GtkWidget*, GdkEvent*, gpointer self);
   static void OnMapSignal(GtkWidget*, gpointer self);
@@ -220,6 +225,10 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   bool origin_delivered_ = false;
   bool iconic_ = false;
   unsigned paint_count_ = 0;
+  // The press that last started a drag. A second request for the same press would reach
+  // the window manager while it already drags and leave its pointer grab confused.
+  std::uint32_t drag_press_time_ = 0;
+  unsigned drag_press_button_ = 0;
 };
 
 }  // namespace ardentia

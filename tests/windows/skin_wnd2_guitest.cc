@@ -135,6 +135,7 @@ TEST_F(SkinWnd2Test, CannotBeMadeSmallerThanItsSectionAndMaximisesToTheWorkArea)
     return now.width == 700 && now.height == 450;
   })) << QueryGeometry(xid).width << "x" << QueryGeometry(xid).height;
   ASSERT_TRUE(SpinUntil([&] { return w.width() == 700; }));
+  EXPECT_EQ(w.drags_started, 2);  // one per press: the size drags, not the extra moves
 
   // Maximised, it fills the work area and leaves the panel alone; restored, it is back.
   w.ShowWindow(ShowCommand::kShowMaximized);

@@ -310,16 +310,19 @@ class TestSkinWnd2 : public ardentia::CSkinWnd2 {
     CSkinWnd2::DrawSkinText(cr, text, colour, font, rect);
   }
   // As a resizable window does: a press in an edge zone sizes the window through the
-  // window manager, any other goes to the base.
+  // window manager, any other goes to the base. The press then asks for a move as well,
+  // as a press that is also in the title band does; the size drag must stay.
   void OnLButtonDown(const ardentia::PointerEvent& press) override {
     const ardentia::HitZone zone =
         ardentia::ResizeZoneAt({0, 0, width(), height()}, spec().border, press.x, press.y);
     if (resizable && zone != ardentia::kHitNone) {
-      BeginResizeDrag(zone, press);
+      drags_started += BeginResizeDrag(zone, press) ? 1 : 0;
+      drags_started += BeginMoveDrag(press) ? 1 : 0;
       return;
     }
     CSkinWnd2::OnLButtonDown(press);
   }
+  int drags_started = 0;
   using CSkinWnd2::BeginResizeDrag;
   std::vector<std::string> clicks;
   std::vector<std::pair<std::string, ardentia::LayoutRect>> texts;

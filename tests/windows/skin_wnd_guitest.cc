@@ -128,7 +128,7 @@ TEST_F(SkinWndTest, WithoutACompositorTheShapeIsCutFromTheAlphaAndKeepsAChildWho
   EXPECT_TRUE(Shows(650, 350, kMagenta));
 }
 
-TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehind) {
+TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehindAndWithoutOneAgainTheShape) {
   auto compositor = StartCompositor();
   ASSERT_TRUE(compositor) << "xcompmgr did not take the screen";
   Backdrop backdrop(0, 0, 1920, 1080, kMagenta);
@@ -144,6 +144,14 @@ TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehind) {
   EXPECT_TRUE(Shows(1240, 10, kRed));
   // The window keeps its whole outline; the compositor does the blending.
   EXPECT_FALSE(IsShaped(Xid(w)));
+
+  // The compositor goes away: the window is cut to its alpha at once.
+  compositor.reset();
+  ASSERT_TRUE(SpinUntil([&] { return !w.composited() && IsShaped(Xid(w)); }));
+  EXPECT_FALSE(ShapeContains(Xid(w), 650, 350));
+  EXPECT_TRUE(Shows(650, 350, kMagenta)) << Describe(At(650, 350));
+  EXPECT_TRUE(Shows(1020, 620, kMagenta)) << Describe(At(1020, 620));
+  EXPECT_TRUE(Shows(300, 200, kSkinBlue));
 }
 
 TEST_F(SkinWndTest, PointerHoversClicksAndDragsAsAPersonDoes) {

@@ -238,6 +238,9 @@ TEST_F(SkinWnd2Test, DerivedWindowsSeeKeysFirstAndDoubleClicksAndMovesOnTheWindo
   EXPECT_NE(std::find(w.keys.begin(), w.keys.end(), GDK_KEY_F5), w.keys.end());
   EXPECT_EQ(std::find(entry_keys.begin(), entry_keys.end(), GDK_KEY_F5), entry_keys.end());
   EXPECT_NE(std::find(entry_keys.begin(), entry_keys.end(), GDK_KEY_a), entry_keys.end());
+  // Each key once.
+  EXPECT_EQ(std::count(w.keys.begin(), w.keys.end(), GDK_KEY_F5), 1);
+  EXPECT_EQ(std::count(w.keys.begin(), w.keys.end(), GDK_KEY_a), 1);
 
   // Pointer moves over the window itself come in client coordinates; those over a
   // button are the button's.
@@ -257,6 +260,7 @@ TEST_F(SkinWnd2Test, DerivedWindowsSeeKeysFirstAndDoubleClicksAndMovesOnTheWindo
   PointerTo(origin_.x + 300, origin_.y + 40);
   RunCommand({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
   ASSERT_TRUE(SpinUntil([&] { return !w.double_clicks.empty(); }));
+  testsupport::SpinFor(100ms);
   EXPECT_EQ(w.double_clicks, (std::vector<int>{40}));
   const Geometry after = QueryGeometry(XidText(w));
   EXPECT_EQ(after.x, before.x);

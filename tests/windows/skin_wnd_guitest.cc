@@ -142,8 +142,13 @@ TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehindAndWithoutO
   // The faint patch is blended: (0, 0, 40) premultiplied at alpha 64 over magenta.
   EXPECT_TRUE(Shows(1020, 620, {191, 0, 231, 255}, 3)) << Describe(At(1020, 620));
   EXPECT_TRUE(Shows(1240, 10, kRed));
-  // The window keeps its whole outline; the compositor does the blending.
+  // The window keeps its whole outline; the compositor does the blending. The pointer
+  // goes through where the skin is fully transparent: a drag in the hole moves nothing.
   EXPECT_FALSE(IsShaped(Xid(w)));
+  EXPECT_FALSE(InputShapeContains(Xid(w), 650, 350));
+  EXPECT_TRUE(InputShapeContains(Xid(w), 1020, 620));  // faint, but not transparent
+  EXPECT_TRUE(InputShapeContains(Xid(w), 300, 200));
+  EXPECT_TRUE(DragLeavesWindow(origin_.x + 650, origin_.y + 350, 80, 60, XidText(w)));
 
   // The compositor goes away: the window is cut to its alpha at once.
   compositor.reset();
@@ -151,7 +156,7 @@ TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehindAndWithoutO
   EXPECT_FALSE(ShapeContains(Xid(w), 650, 350));
   EXPECT_TRUE(Shows(650, 350, kMagenta)) << Describe(At(650, 350));
   EXPECT_TRUE(Shows(1020, 620, kMagenta)) << Describe(At(1020, 620));
-  EXPECT_TRUE(Shows(300, 200, kSkinBlue));
+  EXPECT_TRUE(Shows(300, 200, kSkinBlue)) << Describe(At(300, 200));
 }
 
 TEST_F(SkinWndTest, PointerHoversClicksAndDragsAsAPersonDoes) {

@@ -96,6 +96,8 @@ inline std::string Property(const std::string& xid, const std::string& name) {
 // Whether the window's bounding shape (as the X server has it) contains client point
 // (x, y); a window without a shape contains its whole rectangle.
 bool ShapeContains(unsigned long xid, int x, int y);
+// The same for the region where the window takes the pointer.
+bool InputShapeContains(unsigned long xid, int x, int y);
 // Whether the window has a bounding shape of its own.
 bool IsShaped(unsigned long xid);
 // The window manager's close request (_NET_CLOSE_WINDOW), as a task bar sends it; the
@@ -104,12 +106,14 @@ void RequestCloseFromWindowManager(unsigned long xid);
 // Whether a compositing manager holds the screen's compositor selection.
 bool CompositorRuns();
 
-// A plain window of one colour below everything else: what lies behind the skin.
+// A plain window of one colour below everything else, as a desktop is: what lies behind
+// the skin. A click on it never raises it above the windows.
 class Backdrop {
  public:
   Backdrop(int x, int y, int w, int h, Rgba colour) : colour_(colour) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DESKTOP);
     gtk_window_set_keep_below(GTK_WINDOW(window_), TRUE);
     gtk_window_move(GTK_WINDOW(window_), x, y);
     gtk_window_set_default_size(GTK_WINDOW(window_), w, h);

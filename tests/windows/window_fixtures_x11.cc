@@ -16,9 +16,10 @@ unsigned long Xid(const ardentia::SkinWindowShell& w) {
   return gdk_x11_window_get_xid(gtk_widget_get_window(w.widget()));
 }
 
-bool ShapeContains(unsigned long xid, int x, int y) {
+namespace {
+bool KindContains(unsigned long xid, int kind, int x, int y) {
   int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(XDisplay(), xid, ShapeBounding, &count, &ordering);
+  XRectangle* rects = XShapeGetRectangles(XDisplay(), xid, kind, &count, &ordering);
   bool inside = false;
   for (int i = 0; i < count; ++i) {
     const XRectangle& r = rects[i];
@@ -26,6 +27,15 @@ bool ShapeContains(unsigned long xid, int x, int y) {
   }
   if (rects != nullptr) XFree(rects);
   return inside;
+}
+}  // namespace
+
+bool ShapeContains(unsigned long xid, int x, int y) {
+  return KindContains(xid, ShapeBounding, x, y);
+}
+
+bool InputShapeContains(unsigned long xid, int x, int y) {
+  return KindContains(xid, ShapeInput, x, y);
 }
 
 bool IsShaped(unsigned long xid) {

@@ -20,27 +20,27 @@ namespace {
 // The window's layer: a GtkFixed that asks for no room of its own, so neither a button
 // placed past the window's edge (as a right-anchored button is until its first relayout)
 // nor a child widget ever makes the window grow; the window's size is set by the skin.
-struct SkinLayer {
+struct ArdentiaSkinLayer {
   GtkFixed parent;
 };
-struct SkinLayerClass {
+struct ArdentiaSkinLayerClass {
   GtkFixedClass parent_class;
 };
 
-G_DEFINE_TYPE(SkinLayer, skin_layer, GTK_TYPE_FIXED)
+G_DEFINE_TYPE(ArdentiaSkinLayer, ardentia_skin_layer, GTK_TYPE_FIXED)
 
 void NoPreferredSize(GtkWidget*, gint* minimum, gint* natural) {
   *minimum = 0;
   *natural = 0;
 }
 
-void skin_layer_class_init(SkinLayerClass* klass) {
+void ardentia_skin_layer_class_init(ArdentiaSkinLayerClass* klass) {
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
   widget_class->get_preferred_width = NoPreferredSize;
   widget_class->get_preferred_height = NoPreferredSize;
 }
 
-void skin_layer_init(SkinLayer*) {}
+void ardentia_skin_layer_init(ArdentiaSkinLayer*) {}
 
 GdkWindowEdge EdgeOfZone(HitZone zone) {
   switch (zone) {
@@ -70,9 +70,9 @@ PointerEvent MakePointerEvent(double x, double y, double root_x, double root_y,
 
 enum class ShapeKind { kBounding, kInput };
 
-// Sets (or, with null, removes) the bounding or input shape of a toplevel. On X11 the
-// shape goes to the X server directly: GDK 3.24 keeps a shape set on a toplevel with
-// gdk_window_shape_combine_region in its own clip and never hands it to the server.
+// Sets (or, with null, removes) the bounding or input shape of a top-level window. On X11
+// the shape goes to the X server directly: with GTK 3.24 a shape set on a top-level window
+// through gdk_window_shape_combine_region never reaches the server (seen under Xvfb).
 void SetWindowShape(GdkWindow* window, ShapeKind kind, const std::vector<PixelRect>* rects);
 
 cairo_region_t* RegionOf(const std::vector<PixelRect>& rects) {
@@ -146,7 +146,7 @@ bool SkinWindowShell::CreateShell(GtkWindow* owner, std::uint32_t ex_style,
                                     GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
                                     GDK_STRUCTURE_MASK);
 
-  layer_ = GTK_WIDGET(g_object_new(skin_layer_get_type(), nullptr));
+  layer_ = GTK_WIDGET(g_object_new(ardentia_skin_layer_get_type(), nullptr));
   gtk_container_add(GTK_CONTAINER(window), layer_);
   gtk_widget_show(layer_);
   ConnectSignals();

@@ -23,7 +23,6 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_region cairo_region_t;
 typedef union _GdkEvent GdkEvent;
 
 namespace ardentia {

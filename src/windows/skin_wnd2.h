@@ -35,7 +35,7 @@ class CSkinWnd2 : public SkinWindowShell {
   // none is), with the client title as window text, this base's own id counter, and the
   // section's size as the window's minimum size.
   virtual void LoadSkin();
-  // Nothing here; derived windows decide by the spec's `name`.
+  // Nothing here; derived windows decide by the button record's `name`.
   virtual void OnSkinButton(SkinButtonSpec spec);
   virtual void DrawSkinText(cairo_t* cr, std::string_view text, SkinColour colour,
                             const SkinFont& font, const LayoutRect& rect);

@@ -5,9 +5,10 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
+  // Listing needs no display; look before InitGoogleTest takes its flags out of argv.
   bool listing = false;
   for (int i = 1; i < argc; ++i) listing |= std::strcmp(argv[i], "--gtest_list_tests") == 0;
+  testing::InitGoogleTest(&argc, argv);
   if (!listing && !gtk_init_check(&argc, &argv)) {
     fprintf(stderr, "gui_tests: no display\n");
     return 1;

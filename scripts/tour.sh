@@ -32,7 +32,15 @@ until_ok() {
 }
 shot() { import -window root "$shots/$1.png" 2>/dev/null && step "screenshot $shots/$1.png"; }
 # The visible window of the client titled by the regular expression $1.
-window_of() { xdotool search --onlyvisible --pid "$client_pid" --name "$1" 2>/dev/null | head -n1; }
+# The tray icon's small window carries the client title too and is passed over.
+window_of() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$client_pid" --name "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    ((WIDTH > 64 && HEIGHT > 64)) && { echo "$id"; return 0; }
+  done
+  return 1
+}
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 # The screen pixel at (x, y) as "r g b".
 pixel() {
@@ -80,8 +88,9 @@ step "3. closing the game leads back to the login window"
 game=$(window_of '^BrightfoldArdentia Ver '); geometry "$game"
 xdotool mousemove $((X + WIDTH - 15)) $((Y + 11)) click 1
 until_ok 30 login_page_shown || fail "the login window did not come back"
-until_ok 10 bash -c "! xdotool search --pid $client_pid --name '^BrightfoldArdentia Ver ' >/dev/null" ||
-  fail "the game window was not deleted"
+game_gone() { ! xdotool search --all --pid "$client_pid" --name '^BrightfoldArdentia Ver ' 2>/dev/null |
+  while read -r w; do eval "$(xdotool getwindowgeometry --shell "$w")"; ((WIDTH > 64)) && echo "$w"; done | grep -q .; }
+until_ok 10 game_gone || fail "the game window was not deleted"
 sleep 1
 shot 03-back-to-login
 
@@ -91,11 +100,18 @@ xdotool mousemove $((X + 1077 + 24)) $((Y + 165 + 20)) click 1
 until_ok 15 game_shown || fail "the quit question did not show"
 sleep 0.5
 shot 04-quit-question
-dialog=$(window_of '^BrightfoldArdentia Ver '); geometry "$dialog"
+# The window manager may still be placing the question: wait until it stays put.
+dialog=$(window_of '^BrightfoldArdentia Ver ')
+settled() { local a b; a=$(xdotool getwindowgeometry "$dialog"); sleep 0.4
+  b=$(xdotool getwindowgeometry "$dialog"); [[ "$a" == "$b" ]]; }
+until_ok 10 settled
+geometry "$dialog"
 xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT - 22)) click 1
-for _ in $(seq 1 100); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$client_pid" 2>/dev/null && fail "the client did not exit"
+# The client has 15 s to end; a watchdog ends it otherwise, which fails the tour.
+( sleep 15; kill "$client_pid" 2>/dev/null ) &
+watchdog=$!
 wait "$client_pid"; status=$?
+kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
 client_pid=""
 [[ $status -eq 0 ]] || fail "the client exited with status $status"
 step "done: the tour completed; screenshots in $shots"

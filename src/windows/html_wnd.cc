@@ -104,6 +104,12 @@ void CHtmlWnd::ConfirmQuit() {
                                              GTK_BUTTONS_OK_CANCEL, "%s",
                                              config->QuitTip().c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // GTK 3 message boxes show no icon of their own; the question mark is set explicitly.
+  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-question", GTK_ICON_SIZE_DIALOG);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), icon);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_show(icon);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);

@@ -117,12 +117,20 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Windows of the process whose title matches `name`; only mapped ones when asked.
+std::optional<Rect> Geometry(const std::string& id);
+
+// Windows of the process whose title matches `name`; only mapped ones when asked. The
+// tray icon's small window carries the client title too and is left out.
 std::vector<std::string> WindowsNamed(int pid, const std::string& name, bool only_visible) {
-  std::vector<std::string> argv = {"xdotool", "search"};
+  std::vector<std::string> argv = {"xdotool", "search", "--all"};
   if (only_visible) argv.push_back("--onlyvisible");
   argv.insert(argv.end(), {"--pid", std::to_string(pid), "--name", name});
-  return Lines(RunCommand(argv).out);
+  std::vector<std::string> ids;
+  for (const std::string& id : Lines(RunCommand(argv).out)) {
+    const std::optional<Rect> r = Geometry(id);
+    if (r && r->width > 64 && r->height > 64) ids.push_back(id);
+  }
+  return ids;
 }
 
 std::optional<Rect> Geometry(const std::string& id) {
@@ -250,7 +258,7 @@ class ClientGui : public testing::Test {
     tray_ = std::make_unique<Process>(std::vector<std::string>{
         ProgramPath("trayer"), "--edge", "top", "--align", "right", "--SetDockType", "true",
         "--transparent", "false", "--widthtype", "pixel", "--width", "120", "--height", "32",
-        "--expand", "false"});
+        "--expand", "false", "--SetPartialStrut", "true"});
     ASSERT_TRUE(SpinUntil(TrayManagerPresent, 10s)) << "no system tray came up";
     InstallFakeBrowser();
     portal_ = std::make_unique<Portal>(dir_);

@@ -1,0 +1,99 @@
+#include "windows/window_rules.h"
+
+#include <cstring>
+
+namespace ardentia {
+
+PixelPoint CentredPosition(const PixelRect& work, PixelSize size) {
+  // C++ integer division truncates towards zero, as the placement requires.
+  return {(work.right - size.width - work.left) / 2 + work.left,
+          (work.bottom - size.height - work.top) / 2 + work.top};
+}
+
+ShowCommand SkinShowCommand(bool show, bool minimized) {
+  if (!show) return ShowCommand::kHide;
+  return minimized ? ShowCommand::kRestore : ShowCommand::kShow;
+}
+
+TitleBandPlacement PlaceTitleBand(int title_height, PixelSize logo) {
+  TitleBandPlacement p;
+  p.logo_x = 3.0;
+  p.logo_y = (title_height - logo.height) * 0.5;
+  p.caption_x = 3.0 + (logo.width + 3);
+  return p;
+}
+
+HitZone ResizeZoneAt(const PixelRect& c, int border, int x, int y) {
+  if (x <= c.left + 10 && y <= c.top + 10) return kHitTopLeft;
+  if (x >= c.right - 10 && y <= c.top + 10) return kHitTopRight;
+  if (x <= c.left + 10 && y >= c.bottom - 10) return kHitBottomLeft;
+  if (x >= c.right - 10 && y >= c.bottom - 10) return kHitBottomRight;
+  if (x <= c.left + border) return kHitLeft;
+  if (x >= c.right - border) return kHitRight;
+  if (y <= c.top + border) return kHitTop;
+  if (y >= c.bottom - border) return kHitBottom;
+  return kHitNone;
+}
+
+const char* ResizeZoneCursor(HitZone zone) {
+  switch (zone) {
+    case kHitLeft:
+    case kHitRight: return "ew-resize";
+    case kHitTop:
+    case kHitBottom: return "ns-resize";
+    case kHitTopLeft:
+    case kHitBottomRight: return "nwse-resize";
+    case kHitTopRight:
+    case kHitBottomLeft: return "nesw-resize";
+    default: return "default";
+  }
+}
+
+std::vector<PixelRect> AlphaCoverage(const std::uint8_t* data, int width, int height,
+                                     int stride, unsigned min_alpha) {
+  std::vector<PixelRect> out;
+  if (data == nullptr || width <= 0 || height <= 0) return out;
+  // Runs of the row above that may still grow downwards: indexes into `out`.
+  std::vector<size_t> open, next_open;
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < height; ++y) {
+    runs.clear();
+    const std::uint8_t* row = data + static_cast<size_t>(y) * stride;
+    int x = 0;
+    while (x < width) {
+      std::uint32_t word;
+      std::memcpy(&word, row + x * 4, 4);
+      if ((word >> 24) < min_alpha) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      do {
+        ++x;
+        if (x == width) break;
+        std::memcpy(&word, row + x * 4, 4);
+      } while ((word >> 24) >= min_alpha);
+      runs.emplace_back(start, x);
+    }
+    // A row with exactly the runs of the row above extends its rectangles; any other row
+    // starts new ones.
+    bool same = runs.size() == open.size();
+    for (size_t i = 0; same && i < runs.size(); ++i) {
+      const PixelRect& r = out[open[i]];
+      same = r.left == runs[i].first && r.right == runs[i].second;
+    }
+    if (same) {
+      for (size_t i : open) out[i].bottom = y + 1;
+      continue;
+    }
+    next_open.clear();
+    for (const auto& [l, r] : runs) {
+      next_open.push_back(out.size());
+      out.push_back({l, y, r, y + 1});
+    }
+    open.swap(next_open);
+  }
+  return out;
+}
+
+}  // namespace ardentia

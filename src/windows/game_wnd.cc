@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <cmath>
+
 #include "app/main_frame.h"
 #include "browser/navigation_decision.h"
 #include "config/client_config.h"
@@ -29,6 +31,9 @@ constexpr PortalButton kPortalButtons[] = {
 // The buttons that show the hand cursor.
 constexpr const char* kHandButtons[] = {"home", "bbs",  "kf",  "refresh", "lock",
                                         "pay",  "more", "vip", "host",    "cache"};
+
+// How far (pixels) the pointer goes with the button held before a press moves the window.
+constexpr double kDragThreshold = 3;
 
 }  // namespace
 
@@ -71,6 +76,19 @@ void CGameWnd::OnSize(int cx, int cy) {
 }
 
 void CGameWnd::OnMouseMove(const PointerEvent& move) {
+  if ((move.state & GDK_BUTTON1_MASK) != 0) {
+    // A press outside the zones becomes the window manager's move once the pointer has
+    // left the press's spot, so that a double click is never swallowed by a move.
+    if (pending_move_ && (std::abs(move.root_x - pending_move_->root_x) > kDragThreshold ||
+                          std::abs(move.root_y - pending_move_->root_y) > kDragThreshold)) {
+      PointerEvent drag = *pending_move_;
+      drag.time = move.time;
+      pending_move_.reset();
+      BeginMoveDrag(drag);
+    }
+    return;
+  }
+  pending_move_.reset();
   const PixelSize client = ClientSize();
   hit_zone_ = ResizeZoneAt({0, 0, client.width, client.height}, spec().border, move.x, move.y);
   SetCursor(ResizeZoneCursor(hit_zone_));
@@ -85,12 +103,12 @@ void CGameWnd::OnLButtonDown(const PointerEvent& press) {
     BeginResizeDrag(hit_zone_, press);
     return;
   }
-  // Anywhere else the press moves the window, maximised or not; the window manager
-  // runs one drag per press.
-  BeginMoveDrag(press);
+  // Anywhere else the press moves the window, maximised or not.
+  pending_move_ = press;
 }
 
 void CGameWnd::OnLButtonDblClk(const PointerEvent& press) {
+  pending_move_.reset();
   if (press.y > spec().titleHeight) return;
   maximized = !maximized;
   ApplyMaximizedState();

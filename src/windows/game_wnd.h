@@ -7,6 +7,7 @@
 #define ARDENTIA_WINDOWS_GAME_WND_H
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser/ie_view.h"
@@ -61,6 +62,8 @@ class CGameWnd : public CSkinWnd2 {
   std::unique_ptr<CIEView> view_ = std::make_unique<CIEView>();
   PixelRect view_rect_{0, 0, 1, 1};
   HitZone hit_zone_ = kHitNone;
+  // A press outside the resize zones, until it turns into a move or is released.
+  std::optional<PointerEvent> pending_move_;
   // Lets a late cache-clearing callback see that the window is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -361,6 +362,7 @@ class ClientGui : public testing::Test {
         30s))
         << (game ? *game : Rect{}) << " work area " << work << "\n"
         << client_->Stderr();
+    Settle();
     return game ? *game : Rect{};
   }
 
@@ -368,6 +370,10 @@ class ClientGui : public testing::Test {
   bool GamePageDrawn(const Rect& game) {
     return ColourCount({game.x + 2 + 100, game.y + 32 + 100, 300, 200}) > 8;
   }
+
+  // A window that has just changed its size lays out its buttons anew; the next click
+  // comes after that, as a person's would.
+  static void Settle() { SpinFor(400ms); }
 
   int ExitStatus() {
     int status = -1;
@@ -398,7 +404,7 @@ TEST_F(ClientGui, LoginWindowStartsCentredWithThePortalPageAndTheTrayIcon) {
   EXPECT_TRUE(SpinUntil([&] { return (icon = TrayIcon()).has_value(); }, 20s));
 
   // Dragging the window by its skin takes the page along over the hole.
-  RunCommand({"xdotool", "mousemove", std::to_string(login.x + 300), std::to_string(login.y + 400),
+  RunCommand({"xdotool", "mousemove", std::to_string(login.x + 700), std::to_string(login.y + 590),
               "mousedown", "1", "mousemove_relative", "--", "-40", "-30", "sleep", "0.2",
               "mousemove_relative", "--", "-40", "-30", "sleep", "0.2", "mouseup", "1"});
   std::optional<Rect> moved;
@@ -451,6 +457,7 @@ TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
     restored = VisibleWindow(kGameName);
     return restored && restored->width == 1250 && restored->height == 690;
   })) << (restored ? *restored : Rect{});
+  Settle();
   Click(kGameMax.cx(*restored), kGameMax.cy(*restored));
   game = GameWindowMaximised();
 
@@ -460,6 +467,8 @@ TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
     restored = VisibleWindow(kGameName);
     return restored && restored->width == 1250;
   })) << (restored ? *restored : Rect{});
+  // Past the double-click time, or the next two clicks would count as a third and fourth.
+  SpinFor(1000ms);
   DoubleClick(restored->x + 300, restored->y + 20);
   game = GameWindowMaximised();
 
@@ -524,6 +533,8 @@ TEST_F(ClientGui, QuitQuestionCancelKeepsTheClientAndOkEndsItWithTheSettingsWrit
   const std::string settings =
       std::string(g_get_user_config_dir()) + "/Velmora/BrightfoldArdentia/settings.ini";
 
+  // Whatever the start wrote, the file comes back only with the exit.
+  ASSERT_TRUE(SpinUntil([&] { return unlink(settings.c_str()) == 0 || errno == ENOENT; }));
   for (const bool ok : {false, true}) {
     Click(kLoginClose.cx(login), kLoginClose.cy(login));
     std::optional<Rect> dialog;

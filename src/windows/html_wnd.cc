@@ -74,9 +74,8 @@ void CHtmlWnd::OnSize(int cx, int cy) {
 }
 
 void CHtmlWnd::OnMove(int, int) {
-  // A child of the window moves with it; placing it again keeps it on the rectangle
-  // should the window's size fields have changed meanwhile.
-  PlaceHolder();
+  // The holder is a child of the window: it moves with it and keeps its place over the
+  // hole, so a move has nothing to place (and repaints nothing).
 }
 
 void CHtmlWnd::ShowSkinWindow(bool show) {

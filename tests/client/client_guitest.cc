@@ -293,7 +293,10 @@ class ClientGui : public testing::Test {
               0);
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
-    client_ = std::make_unique<Process>(argv);
+    // Xvfb has no GPU: WebKit's DMA-BUF renderer would leave the pages blank to X
+    // screenshots.
+    client_ = std::make_unique<Process>(argv,
+                                        std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER=1"});
   }
 
   std::optional<Rect> VisibleWindow(const char* name) {

@@ -68,9 +68,6 @@ if [[ $keep_home -eq 0 ]]; then
   mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 fi
 export NO_AT_BRIDGE=1 GTK_A11Y=none
-# Xvfb has no GPU: WebKit's DMA-BUF renderer then leaves its views blank to X
-# screenshots, so web pages are drawn through shared memory instead.
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
 
 wait_for() { # wait_for CMD...: up to 10 s
   for _ in $(seq 1 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done

@@ -461,6 +461,24 @@ TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
     return restored && restored->width == 1250 && restored->height == 690;
   })) << (restored ? *restored : Rect{});
   Settle();
+
+  // The right edge sizes the window through the window manager; the view grows with it.
+  const int edge_x = restored->x + restored->width - 1, edge_y = restored->y + 300;
+  RunCommand({"xdotool", "mousemove", std::to_string(edge_x), std::to_string(edge_y), "sleep",
+              "0.2", "mousedown", "1", "mousemove", std::to_string(edge_x + 60),
+              std::to_string(edge_y), "sleep", "0.2", "mousemove", std::to_string(edge_x + 150),
+              std::to_string(edge_y), "sleep", "0.2", "mouseup", "1"});
+  ASSERT_TRUE(SpinUntil([&] {
+    restored = VisibleWindow(kGameName);
+    return restored && restored->width == 1400 && restored->height == 690;
+  })) << (restored ? *restored : Rect{});
+  Settle();
+  // The 2-pixel margin follows the new right edge: black there, the page just inside.
+  EXPECT_TRUE(SpinUntil([&] {
+    return Distance(ScreenPixel(restored->x + 1398, restored->y + 300), {0, 0, 0}) < 10 &&
+           Distance(ScreenPixel(restored->x + 1396, restored->y + 300), {0, 0, 0}) > 10;
+  })) << ScreenPixel(restored->x + 1398, restored->y + 300) << " "
+      << ScreenPixel(restored->x + 1396, restored->y + 300);
   Click(kGameMax.cx(*restored), kGameMax.cy(*restored));
   game = GameWindowMaximised();
 
@@ -468,7 +486,7 @@ TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
   DoubleClick(game.x + 300, game.y + 20);
   ASSERT_TRUE(SpinUntil([&] {
     restored = VisibleWindow(kGameName);
-    return restored && restored->width == 1250;
+    return restored && restored->width == 1400;  // the size it was restored to
   })) << (restored ? *restored : Rect{});
   // Past the double-click time, or the next two clicks would count as a third and fourth.
   SpinFor(1000ms);

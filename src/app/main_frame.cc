@@ -11,6 +11,9 @@
 #include "net/download_thread.h"
 #include "net/update_check.h"
 #include "net/user_info.h"
+#include "skin/skin_document.h"
+#include "windows/game_wnd.h"
+#include "windows/html_wnd.h"
 
 namespace ardentia {
 namespace {
@@ -22,9 +25,18 @@ CMainFrame* MainFrame() { return g_main_frame; }
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
+  // No browser view reaches a frame being taken apart.
+  if (GetBrowserHost() == this) SetBrowserHost(nullptr);
   // The tray icon goes first, so no click reaches a frame being taken apart.
   tray_icon_.Remove();
   StopDownloadWorker();
+  login_window_.reset();
+  game_window_.reset();
+  retired_game_window_.reset();
+  if (skin_document_ != nullptr) {
+    SkinDocument::DestroyInstance();
+    skin_document_ = nullptr;
+  }
   tray_menu_.Destroy();
   if (window_ != nullptr) {
     gtk_widget_destroy(window_);
@@ -61,6 +73,8 @@ bool CMainFrame::Create() {
 
 bool CMainFrame::OnCreate() {
   g_main_frame = this;
+  SetBrowserHost(this);
+  CheckPlugin();
   // The tray icon comes up before the windows exist; whether a tray takes it in is not
   // awaited, and without one the client runs on.
   tray_icon_.Install(handle(), ClientConfig::GetClientTitle());
@@ -78,7 +92,109 @@ bool CMainFrame::OnCreate() {
                                 static_cast<std::int64_t>(std::time(nullptr)));
 
   tray_menu_.Load();
+
+  skin_document_ = SkinDocument::Instance();
+  // Both windows start hidden; whether they could be created is not looked at.
+  login_window_ = std::make_unique<CHtmlWnd>("MAINWND");
+  login_window_->Create(nullptr, kSkinWindowExStyle, kSkinWindowStyle);
+  game_window_ = NewGameWindow(kSkinWindowExStyle);
+
+  if (CIEWnd* holder = login_window_->holder()) holder->view().Navigate(config->HomeUrl());
+
+  // The first window: the game page for the start parameter, else the launch argument's
+  // game, else the login window.
+  if (!start_parameter_.empty()) {
+    const std::string url = GetUserInfo(0);
+    if (!url.empty()) {
+      SwitchToGame(url);
+    } else {
+      login_window_->ShowSkinWindow(true);
+    }
+  } else if (!launch_argument_.empty()) {
+    SwitchToGame(launch_argument_);
+  } else {
+    login_window_->ShowSkinWindow(true);
+  }
   return true;
+}
+
+void CMainFrame::CheckPlugin() {
+  const ClientConfig* config = ClientConfig::Instance();
+  const std::string run_plugin = config->RunPlugin();
+  if (run_plugin.empty()) return;
+  const std::string& server = config->PluginServerPath;
+  if (!server.empty() && g_file_test(server.c_str(), G_FILE_TEST_EXISTS)) return;
+  // The client's directory runs straight into the configured text; it is quoted so that
+  // a directory with blanks still names one program.
+  gchar* dir = g_shell_quote(GetModulePath(false).c_str());
+  LaunchProcess(std::string(dir) + run_plugin);
+  g_free(dir);
+}
+
+std::unique_ptr<CGameWnd> CMainFrame::NewGameWindow(std::uint32_t ex_style) {
+  auto game = std::make_unique<CGameWnd>("GAMEWND");
+  game->Create(nullptr, ex_style, kSkinWindowStyle);
+  return game;
+}
+
+void CMainFrame::SwitchToGame(const std::string& url) {
+  game_mode_ = 1;
+  if (login_window_) login_window_->ShowSkinWindow(false);
+  if (!game_window_) game_window_ = NewGameWindow(kSkinWindowExStyle | kWsExToolWindow);
+  game_window_->ShowSkinWindow(false);
+  const PixelPoint at = CentredPosition(SkinWindowShell::WorkArea(),
+                                        {game_window_->width(), game_window_->height()});
+  game_window_->MoveWindow(at.x, at.y, game_window_->width(), game_window_->height());
+  if (!url.empty()) {
+    game_window_->view().Navigate(url);
+    game_window_->maximized = true;
+    game_window_->ApplyMaximizedState();
+  }
+  game_window_->ShowSkinWindow(true);
+}
+
+void CMainFrame::ReturnToLogin() {
+  if (game_mode_ == 0) return;
+  if (game_window_) {
+    // One retired slot: a window still waiting there is deleted first. It is not the
+    // caller's: the calling view lies in the current game window.
+    retired_game_window_ = std::move(game_window_);
+  }
+  if (!launch_argument_.empty()) {
+    PostCommand(handle(), kIdAppExit);
+    return;
+  }
+  if (login_window_) {
+    if (CIEWnd* holder = login_window_->holder()) holder->view().Refresh();
+    login_window_->ShowSkinWindow(true);
+  }
+  game_mode_ = 0;
+}
+
+bool CMainFrame::LoginWindowExists() const {
+  return login_window_ != nullptr && login_window_->IsWindow();
+}
+
+void CMainFrame::ShowLoginWindow(bool show) {
+  if (login_window_) login_window_->ShowSkinWindow(show);
+}
+
+void CMainFrame::ConfirmQuit() {
+  if (login_window_) login_window_->ConfirmQuit();
+}
+
+void CMainFrame::ShowChoosePicture() {
+  if (login_window_) login_window_->ShowChoosePicture();
+}
+
+GameWindowRef CMainFrame::GameWindow() const {
+  if (!game_window_) return {};
+  return {game_window_->widget(), game_window_->handle()};
+}
+
+GameWindowRef CMainFrame::RetiredGameWindow() const {
+  if (!retired_game_window_) return {};
+  return {retired_game_window_->widget(), retired_game_window_->handle()};
 }
 
 std::intptr_t CMainFrame::OnAppMessage(unsigned message, std::uintptr_t wparam,
@@ -91,12 +207,18 @@ std::intptr_t CMainFrame::OnAppMessage(unsigned message, std::uintptr_t wparam,
   if (message == kMsgInstallerReady && update_check_) {
     update_check_->OnInstallerReady(static_cast<std::int32_t>(lparam));
   }
+  // Posted by the retired window's view once the marker page has loaded; it runs after
+  // that view's handler has returned.
+  if (message == kMsgGameReleased) retired_game_window_.reset();
   return 0;
 }
 
 void CMainFrame::ShowCurrentWindow() {
-  // The login and game windows are not part of the frame yet: there is nothing to show.
-  g_debug("main frame: show the current window");
+  if (game_mode_ != 0 && game_window_) {
+    game_window_->ShowSkinWindow(true);
+  } else if (login_window_) {
+    login_window_->ShowSkinWindow(true);
+  }
 }
 
 std::intptr_t CMainFrame::OnTrayNotify(std::intptr_t mouse_message) {
@@ -138,7 +260,8 @@ std::string CMainFrame::GetUserInfo(std::int32_t flag) const {
 }
 
 void CMainFrame::HideWindows() {
-  // The frame owns no visible window yet; the login and game windows are hidden here.
+  if (login_window_) login_window_->ShowSkinWindow(false);
+  if (game_window_) game_window_->ShowSkinWindow(false);
 }
 
 void CMainFrame::StopDownloadWorker() {

@@ -10,15 +10,19 @@
 #include "app/app_message.h"
 #include "app/tray_icon.h"
 #include "app/tray_menu.h"
+#include "browser/browser_host.h"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace ardentia {
 
 class CDownloadThread;
+class CGameWnd;
+class CHtmlWnd;
 class CUpdateCheck;
+class SkinDocument;
 
-class CMainFrame : public MessageTarget {
+class CMainFrame : public MessageTarget, public BrowserHost {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -52,6 +56,26 @@ class CMainFrame : public MessageTarget {
 
   CDownloadThread* download_worker() const { return download_worker_.get(); }
 
+  // Hides the login window, opens the game window (a fresh one after a game was left)
+  // centred, at `url` maximised when there is one, and shows it.
+  void SwitchToGame(const std::string& url) override;
+  // The game window's browser reached the marker: the game window is retired (deleted on
+  // WM_USER+108) and the refreshed login window comes back, or, when the client was
+  // started for one game, the client exits.
+  void ReturnToLogin() override;
+  WindowHandle MainFrameHandle() const override { return handle(); }
+  bool LoginWindowExists() const override;
+  void ShowLoginWindow(bool show) override;
+  void ConfirmQuit() override;
+  void ShowChoosePicture() override;
+  GameWindowRef GameWindow() const override;
+  GameWindowRef RetiredGameWindow() const override;
+
+  CHtmlWnd* login_window() const { return login_window_.get(); }
+  CGameWnd* game_window() const { return game_window_.get(); }
+  CGameWnd* retired_game_window() const { return retired_game_window_.get(); }
+  bool game_mode() const { return game_mode_ != 0; }
+
  private:
   // The frame's creation: everything it owns, in order.
   bool OnCreate();
@@ -64,6 +88,10 @@ class CMainFrame : public MessageTarget {
   // Stops the download worker, waits at most 3000 ms for its thread, then cancels what
   // still runs and joins it, so the thread never outlives the worker object.
   void StopDownloadWorker();
+  // Starts the game plug-in's installer when the plug-in is not registered.
+  void CheckPlugin();
+  // A game window for the section "GAMEWND", created hidden.
+  std::unique_ptr<CGameWnd> NewGameWindow(std::uint32_t ex_style);
 
   std::string start_parameter_;
   std::string launch_argument_;
@@ -72,6 +100,11 @@ class CMainFrame : public MessageTarget {
   CTrayIcon tray_icon_;
   std::unique_ptr<CDownloadThread> download_worker_;
   std::unique_ptr<CUpdateCheck> update_check_;
+  SkinDocument* skin_document_ = nullptr;
+  std::unique_ptr<CHtmlWnd> login_window_;
+  std::unique_ptr<CGameWnd> game_window_;
+  std::unique_ptr<CGameWnd> retired_game_window_;
+  std::int32_t game_mode_ = 0;
 };
 
 // The process-wide main frame, published during its creation; null before.

@@ -4,7 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "browser/signal_connections.h"
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 #include "config/browser_features.h"
 #include "config/client_config.h"
 
@@ -22,7 +22,7 @@ class PopupWindow {
   explicit PopupWindow(WebKitWebView* opener) {
     // A fresh content manager: the page in this window gets no external object and no
     // command catcher, as a separate browser window would not.
-    GObjectHolder<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
     view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", BrowserSettings(),
         "user-content-manager", content.get(), nullptr))));
@@ -66,7 +66,7 @@ class PopupWindow {
   }
   static void OnDestroy(GtkWidget*, PopupWindow* self) { delete self; }
 
-  GObjectHolder<WebKitWebView> view_;
+  GObjectRef<WebKitWebView> view_;
   GtkWidget* window_ = nullptr;  // owned by the toolkit as a top-level window
   SignalConnections signals_;
 };

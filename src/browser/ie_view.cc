@@ -27,7 +27,7 @@ bool IsAboutAddress(std::string_view url) { return LowerCaseCopy(url).starts_wit
 // A string property of a script value; empty when missing or not a string.
 std::string StringProperty(JSCValue* object, const char* name) {
   std::string result;
-  GObjectHolder<JSCValue> value(jsc_value_object_get_property(object, name));
+  GObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
   if (value && jsc_value_is_string(value.get())) {
     gchar* text = jsc_value_to_string(value.get());
     result = TextOf(text);

@@ -11,7 +11,7 @@
 #include "browser/doc_host_site.h"
 #include "browser/navigation_decision.h"
 #include "browser/signal_connections.h"
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -93,8 +93,8 @@ class CIEView {
   int id_ = kChildId;
   // Set when a load fails: its closing "finished" completes no document.
   bool load_failed_ = false;
-  GObjectHolder<WebKitUserContentManager> content_;
-  GObjectHolder<WebKitWebView> view_;
+  GObjectRef<WebKitUserContentManager> content_;
+  GObjectRef<WebKitWebView> view_;
   std::unique_ptr<CDocHostSite> site_;
   SignalConnections signals_;
 };

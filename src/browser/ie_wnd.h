@@ -4,7 +4,7 @@
 #ifndef ARDENTIA_BROWSER_IE_WND_H
 #define ARDENTIA_BROWSER_IE_WND_H
 
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 #include "browser/ie_view.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -37,7 +37,7 @@ class CIEWnd {
   // Window creation: the view as child 131, filling the holder.
   void OnCreate();
 
-  GObjectHolder<GtkWidget> holder_;
+  GObjectRef<GtkWidget> holder_;
   CIEView view_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "config/client_config.h"
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 
 namespace ardentia {
 namespace {
@@ -62,7 +62,7 @@ WebKitWebContext* BrowserContext() {
 
   const std::string data = BrowserDataDirectory();
   const std::string cache = BrowserCacheDirectory();
-  GObjectHolder<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+  GObjectRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), BrowserCookieFile().c_str(),

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 #include "net/thread_base.h"
 
 namespace ardentia {
@@ -17,8 +17,8 @@ namespace {
 
 constexpr gsize kReadSize = 512 * 1024;
 
-GObjectHolder<SoupMessage> NewRequest(const std::string& url) {
-  GObjectHolder<SoupMessage> msg(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+GObjectRef<SoupMessage> NewRequest(const std::string& url) {
+  GObjectRef<SoupMessage> msg(soup_message_new(SOUP_METHOD_GET, url.c_str()));
   if (msg) {
     // Always from the server, never from a cache on the way.
     SoupMessageHeaders* headers = soup_message_get_request_headers(msg.get());
@@ -145,9 +145,9 @@ void HttpTransfer::Cancel() {
 
 bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& path) {
   if (!IsWebUrl(url) || path.empty()) return false;
-  GObjectHolder<SoupMessage> msg = NewRequest(url);
+  GObjectRef<SoupMessage> msg = NewRequest(url);
   if (!msg) return false;
-  GObjectHolder<GCancellable> cancellable_ref(BeginTransfer());
+  GObjectRef<GCancellable> cancellable_ref(BeginTransfer());
   if (!cancellable_ref) return false;
   GCancellable* cancellable = cancellable_ref.get();
   struct EndGuard {
@@ -156,7 +156,7 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
   } end_guard{this};
 
   GError* error = nullptr;
-  GObjectHolder<GInputStream> in(soup_session_send(session_.get(), msg.get(), cancellable, &error));
+  GObjectRef<GInputStream> in(soup_session_send(session_.get(), msg.get(), cancellable, &error));
   if (!in) {
     g_debug("download of %s failed: %s", url.c_str(), error != nullptr ? error->message : "");
     g_clear_error(&error);
@@ -214,18 +214,18 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
 
 std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadline) {
   if (!IsWebUrl(url)) return {};
-  GObjectHolder<SoupMessage> msg = NewRequest(url);
+  GObjectRef<SoupMessage> msg = NewRequest(url);
   if (!msg) return {};
   PrivateContext context;
   const auto io_timeout =
       std::chrono::ceil<std::chrono::seconds>(deadline) + std::chrono::seconds(1);
-  GObjectHolder<SoupSession> session(NewSession(io_timeout));
-  GObjectHolder<GCancellable> cancellable(g_cancellable_new());
+  GObjectRef<SoupSession> session(NewSession(io_timeout));
+  GObjectRef<GCancellable> cancellable(g_cancellable_new());
   Watchdog watchdog(cancellable.get(), deadline);
 
   std::string body;
   GError* error = nullptr;
-  GObjectHolder<GInputStream> in(
+  GObjectRef<GInputStream> in(
       soup_session_send(session.get(), msg.get(), cancellable.get(), &error));
   if (!in) {
     g_debug("request failed: %s", error != nullptr ? error->message : "");

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/gobject_holder.h"
+#include "net/gobject_ref.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GMainContext GMainContext;
@@ -52,9 +52,9 @@ class HttpTransfer {
 
   const ManualResetEvent* stop_;
   GMainContext* context_ = nullptr;
-  GObjectHolder<SoupSession> session_;
+  GObjectRef<SoupSession> session_;
   std::mutex lock_;
-  GObjectHolder<GCancellable> current_;  // guarded by lock_
+  GObjectRef<GCancellable> current_;  // guarded by lock_
 };
 
 // GET `url` and return its whole body, whatever the status; empty when the address is

@@ -89,7 +89,7 @@ if [[ $compositor -eq 1 ]]; then
 fi
 if [[ $tray -eq 1 ]]; then
   trayer --edge top --align right --widthtype pixel --width 120 --height 32 --transparent false \
-    --expand false --SetDockType true >"$tmp/trayer.log" 2>&1 &
+    --expand false --SetDockType true --SetPartialStrut true >"$tmp/trayer.log" 2>&1 &
   pids+=($!)
   wait_for sh -c 'xprop -root | grep -q "_NET_SYSTEM_TRAY_S0" || xdotool search --class trayer' || true
 fi

@@ -8,6 +8,7 @@
 
 #include "config/resources.h"
 #include "config/text_codec.h"
+#include "config/xml_document.h"
 #include "skin/skin_layout.h"
 
 namespace ardentia {
@@ -22,22 +23,6 @@ namespace {
 SkinDocument* g_instance = nullptr;
 
 using tinyxml2::XMLElement;
-
-std::string DeclaredEncoding(const tinyxml2::XMLDocument& doc) {
-  for (const tinyxml2::XMLNode* n = doc.FirstChild(); n != nullptr; n = n->NextSibling()) {
-    const tinyxml2::XMLDeclaration* decl = n->ToDeclaration();
-    if (decl == nullptr) continue;
-    std::string_view text = decl->Value() != nullptr ? decl->Value() : "";
-    size_t at = text.find("encoding");
-    if (at == std::string_view::npos) return {};
-    at = text.find_first_of("\"'", at);
-    if (at == std::string_view::npos) return {};
-    size_t end = text.find(text[at], at + 1);
-    if (end == std::string_view::npos) return {};
-    return std::string(text.substr(at + 1, end - at - 1));
-  }
-  return {};
-}
 
 // Reads the attributes of one element in the document's encoding.
 class AttributeReader {
@@ -98,23 +83,7 @@ void SkinDocument::DestroyInstance() {
 void SkinDocument::LoadDocument(std::string_view bytes) {
   tree_ = std::make_unique<Tree>();
   logo_path_.clear();
-  std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
-  std::string normalised;
-  normalised.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      normalised.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      normalised.push_back(text[i]);
-    }
-  }
-  // tinyxml2 keeps no partial tree: a malformed document reads as empty.
-  if (tree_->xml.Parse(normalised.c_str(), normalised.size()) != tinyxml2::XML_SUCCESS) {
-    tree_->xml.Clear();
-    return;
-  }
-  tree_->encoding = DeclaredEncoding(tree_->xml);
+  tree_->encoding = ParseClientDocument(bytes, tree_->xml);
 }
 
 bool SkinDocument::LoadEmbeddedDocument() {

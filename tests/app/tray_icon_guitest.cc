@@ -511,8 +511,14 @@ TEST(TrayClientGui, ExitFromTheTrayMenuEndsTheClient) {
   int status = -1;
   ASSERT_TRUE(client.WaitExit(10s, &status)) << "the client did not end";
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(client.Stderr().find("CRITICAL"), std::string::npos) << client.Stderr();
-  EXPECT_EQ(client.Stderr().find("WARNING"), std::string::npos) << client.Stderr();
+  // The client's own warnings; WebKit's helper processes share its stderr and may report
+  // on the test machine's missing accessibility bus.
+  std::istringstream lines(client.Stderr());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(WebKit") != std::string::npos) continue;
+    EXPECT_EQ(line.find("CRITICAL"), std::string::npos) << line;
+    EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

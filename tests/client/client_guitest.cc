@@ -370,8 +370,11 @@ class ClientGui : public testing::Test {
   }
 
   // The game canvas has drawn in the view below the band.
+  // The game's canvas shows its title in the middle of the view and a sky of scattered
+  // stars around it; an empty or unpainted view is a single colour.
   bool GamePageDrawn(const Rect& game) {
-    return ColourCount({game.x + 2 + 100, game.y + 32 + 100, 300, 200}) > 8;
+    return ColourCount({game.x + game.width / 2 - 200, game.y + game.height / 2 - 80, 400, 160}) > 8 ||
+           ColourCount({game.x + 2 + 100, game.y + 32 + 100, 300, 200}) > 8;
   }
 
   // A window that has just changed its size lays out its buttons anew; the next click

@@ -1,0 +1,20 @@
+// How the client reads its embedded XML documents (configuration and skin): the text ends
+// at the first zero byte, CR LF and lone CR become LF, and a malformed document reads as
+// empty.
+#ifndef ARDENTIA_CONFIG_XML_DOCUMENT_H
+#define ARDENTIA_CONFIG_XML_DOCUMENT_H
+
+#include <tinyxml2.h>
+
+#include <string>
+#include <string_view>
+
+namespace ardentia {
+
+// Parses `bytes` into `xml` (cleared when the text does not parse) and returns the
+// encoding named by its declaration, empty when none.
+std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& xml);
+
+}  // namespace ardentia
+
+#endif

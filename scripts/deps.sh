@@ -8,7 +8,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config libglib2.0-dev-bin libg
   libwebkit2gtk-4.1-dev libx11-dev libxext-dev libsoup-3.0-dev libtinyxml2-dev libsodium-dev libjson-glib-dev
   fonts-noto-cjk fonts-dejavu-core)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
-  xdg-utils)
+  xdg-utils libgl1-mesa-dri at-spi2-core)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2)
 
 pkgs=("${build_pkgs[@]}")

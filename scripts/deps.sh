@@ -4,7 +4,7 @@
 set -euo pipefail
 level=${1:-test}
 
-build_pkgs=(build-essential cmake ninja-build pkg-config libglib2.0-dev-bin libgtk-3-dev
+build_pkgs=(build-essential ccache cmake ninja-build pkg-config libglib2.0-dev-bin libgtk-3-dev
   libwebkit2gtk-4.1-dev libx11-dev libxext-dev libsoup-3.0-dev libtinyxml2-dev libsodium-dev libjson-glib-dev
   fonts-noto-cjk fonts-dejavu-core)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl

@@ -5,9 +5,12 @@
 # system tray.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache keyed on paths inside the checkout, so clones and worktrees share hits.
+export CCACHE_BASEDIR="$PWD"
 scripts/deps.sh run
 if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 fi
 cmake --build build --target ardentia_client demo_portal
 client=$(find build -maxdepth 1 -type f -executable -name 'BrightfoldArdentia*' | head -n1)

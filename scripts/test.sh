@@ -4,8 +4,11 @@
 # display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache keyed on paths inside the checkout, so clones and worktrees share hits.
+export CCACHE_BASEDIR="$PWD"
 scripts/deps.sh test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build
 cd build
 ctest -j2 --output-on-failure --timeout 900 "$@"

@@ -38,9 +38,9 @@ CMainFrame::~CMainFrame() {
     skin_document_ = nullptr;
   }
   tray_menu_.Destroy();
-  if (window_ != nullptr) {
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
+  if (window_) {
+    gtk_widget_destroy(window_.get());
+    window_.reset();
   }
   if (g_main_frame == this) g_main_frame = nullptr;
 }
@@ -53,19 +53,18 @@ void CMainFrame::SetStartValues(std::string start_parameter, std::string launch_
 bool CMainFrame::Create() {
   ClientConfig* config = ClientConfig::Instance();
   config->MainWindowClass = config->GetAttribute("imClass");
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window_ = GObjectRef<GtkWidget>::Sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* window = GTK_WINDOW(window_.get());
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   // The frame is found by its class name (WM_CLASS name and class both `imClass`).
-  gtk_window_set_wmclass(GTK_WINDOW(window_), config->MainWindowClass.c_str(),
+  gtk_window_set_wmclass(window, config->MainWindowClass.c_str(),
                          config->MainWindowClass.c_str());
   G_GNUC_END_IGNORE_DEPRECATIONS
-  gtk_window_set_title(GTK_WINDOW(window_), config->UserClientAbout().c_str());
-  g_object_ref_sink(window_);
-  gtk_widget_realize(window_);
+  gtk_window_set_title(window, config->UserClientAbout().c_str());
+  gtk_widget_realize(window_.get());
   if (!OnCreate()) {
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
-    window_ = nullptr;
+    gtk_widget_destroy(window_.get());
+    window_.reset();
     return false;
   }
   return true;
@@ -126,9 +125,8 @@ void CMainFrame::CheckPlugin() {
   if (!server.empty() && g_file_test(server.c_str(), G_FILE_TEST_EXISTS)) return;
   // The client's directory runs straight into the configured text; it is quoted so that
   // a directory with blanks still names one program.
-  gchar* dir = g_shell_quote(GetModulePath(false).c_str());
+  g_autofree gchar* dir = g_shell_quote(GetModulePath(false).c_str());
   LaunchProcess(std::string(dir) + run_plugin);
-  g_free(dir);
 }
 
 std::unique_ptr<CGameWnd> CMainFrame::NewGameWindow(std::uint32_t ex_style) {
@@ -281,7 +279,7 @@ void CMainFrame::StopDownloadWorker() {
 void CMainFrame::OnAppExit() {
   // The frame is the main window: closing it ends the message loop. The frame object
   // itself is deleted by the application after the loop.
-  if (window_ != nullptr) gtk_widget_hide(window_);
+  if (window_) gtk_widget_hide(window_.get());
   gtk_main_quit();
 }
 

@@ -5,43 +5,40 @@
 namespace ardentia {
 
 std::string ModuleDirectory(std::string_view path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return std::string(path);
-  return std::string(path.substr(0, slash));
+  std::string text(path);
+  if (text.find('/') == std::string::npos) return text;
+  g_autofree gchar* folder = g_path_get_dirname(text.c_str());
+  // A program in the root folder has no text before its '/'.
+  return g_strcmp0(folder, "/") == 0 ? std::string() : std::string(folder);
 }
 
 std::string GetModulePath(bool whole) {
-  gchar* target = g_file_read_link("/proc/self/exe", nullptr);
-  std::string path = target != nullptr ? target : "";
-  g_free(target);
+  g_autofree gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+  const std::string path = target != nullptr ? target : "";
   return whole ? path : ModuleDirectory(path);
 }
 
 bool LaunchProcess(std::string_view command_line) {
   std::string line(command_line);
   gint argc = 0;
-  gchar** argv = nullptr;
+  g_auto(GStrv) argv = nullptr;
   if (!g_shell_parse_argv(line.c_str(), &argc, &argv, nullptr)) return false;
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib runs the program through an intermediate
   // child, so it is detached and never left as a zombie of the client.
-  gboolean ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                              nullptr, nullptr);
-  g_strfreev(argv);
-  return ok != FALSE;
+  return g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                       nullptr) != FALSE;
 }
 
 void OpenWithShell(std::string_view target) {
   std::string uri(target);
   if (uri.empty()) return;
-  gchar* scheme = g_uri_parse_scheme(uri.c_str());
+  g_autofree gchar* scheme = g_uri_parse_scheme(uri.c_str());
   if (scheme == nullptr) {
     // A plain path: hand it over as a file address.
-    gchar* file_uri = g_filename_to_uri(uri.c_str(), nullptr, nullptr);
+    g_autofree gchar* file_uri = g_filename_to_uri(uri.c_str(), nullptr, nullptr);
     if (file_uri == nullptr) return;
     uri = file_uri;
-    g_free(file_uri);
   }
-  g_free(scheme);
   g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 

@@ -3,8 +3,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include <memory>
-
 #include "app/korvex_app.h"
 #include "config/client_config.h"
 #include "config/file_ops.h"
@@ -19,19 +17,15 @@ bool g_housekeeping_enabled = false;
 constexpr char kEntryGroup[] = "Desktop Entry";
 
 std::string Canonical(const char* path) {
-  gchar* c = g_canonicalize_filename(path, "/");
-  std::string out = c;
-  g_free(c);
-  return out;
+  g_autofree gchar* c = g_canonicalize_filename(path, "/");
+  return c;
 }
 
 bool IsUtf8(std::string_view s) { return g_utf8_validate(s.data(), s.size(), nullptr); }
 
 std::string CaseFolded(std::string_view s) {
-  gchar* folded = g_utf8_casefold(s.data(), static_cast<gssize>(s.size()));
-  std::string out = folded;
-  g_free(folded);
-  return out;
+  g_autofree gchar* folded = g_utf8_casefold(s.data(), static_cast<gssize>(s.size()));
+  return folded;
 }
 
 // The running file takes the product's name E; a copy of it goes back under the name it
@@ -59,9 +53,14 @@ std::string InstallClientIcon(const std::string& theme_dir, const std::string& n
 }  // namespace
 
 std::string ExpectedPath(std::string_view module_path, std::string_view name) {
-  size_t slash = module_path.rfind('/');
-  if (slash == std::string_view::npos) return std::string(name);
-  return std::string(module_path.substr(0, slash + 1)) + std::string(name);
+  const std::string path(module_path);
+  if (path.find('/') == std::string::npos) return std::string(name);
+  g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+  // The name goes into the folder even when it is empty (then E is the folder itself,
+  // with its '/'); g_build_filename would drop an empty name.
+  std::string out = folder;
+  if (out.back() != '/') out += '/';
+  return out + std::string(name);
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -94,9 +93,7 @@ std::string DesktopEntryText(const DesktopEntry& e) {
                                &e.wm_class}) {
     if (!IsUtf8(*s)) return {};
   }
-  std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)> kf(g_key_file_new(),
-                                                            &g_key_file_unref);
-  GKeyFile* k = kf.get();
+  g_autoptr(GKeyFile) k = g_key_file_new();
   const bool application = !e.exec_path.empty();
   g_key_file_set_string(k, kEntryGroup, "Type", application ? "Application" : "Link");
   g_key_file_set_string(k, kEntryGroup, "Version", "1.0");
@@ -117,10 +114,8 @@ std::string DesktopEntryText(const DesktopEntry& e) {
     }
   }
   gsize len = 0;
-  gchar* data = g_key_file_to_data(k, &len, nullptr);
-  std::string out(data != nullptr ? data : "", data != nullptr ? len : 0);
-  g_free(data);
-  return out;
+  g_autofree gchar* data = g_key_file_to_data(k, &len, nullptr);
+  return std::string(data != nullptr ? data : "", data != nullptr ? len : 0);
 }
 
 bool CreateShortcut(const std::string& file, const DesktopEntry& entry) {

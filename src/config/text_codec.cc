@@ -42,10 +42,8 @@ std::string ConvertLossy(std::string_view in, const char* to, const char* from,
 }
 
 std::string ValidUtf8(std::string_view bytes) {
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  return valid;
 }
 
 }  // namespace

@@ -43,6 +43,22 @@ TEST(HostOps, LaunchProcessStartsQuotedProgramWithBlanks) {
   EXPECT_FALSE(LaunchProcess(script));
 }
 
+// The folder form is the text before the last '/', whatever GLib makes of the edges.
+TEST(HostOps, ModuleDirectoryAtTheEdges) {
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"/games/deep/Client.run", "/games/deep"},
+      {"/Client.run", ""},  // the root folder: nothing before its '/'
+      {"Client.run", "Client.run"},
+      {"./Client.run", "."},
+      {"/games/Client/", "/games/Client"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModuleDirectory(c.path), c.folder) << c.path;
+}
+
 TEST(HostOps, LaunchProcessFailures) {
   EXPECT_FALSE(LaunchProcess(""));
   EXPECT_FALSE(LaunchProcess("/no/such/program"));

@@ -41,10 +41,12 @@ trap cleanup EXIT INT TERM
 # exit ("already active") and the next one is tried. Not -displayfd: that scan checks no
 # lock, and a server started in another network namespace (another test run under
 # `unshare -n`) takes a number in use and replaces its socket in /tmp/.X11-unix, which is
-# how sandboxed programs (WebKit's web processes) reach the display. The numbers start at
-# 200, clear of servers that scan from 0.
+# how sandboxed programs (WebKit's web processes) reach the display. The first number is
+# drawn at random from a wide range, clear of servers that scan from 0 and of a number just
+# given up by a server still shutting down (which may yet remove the socket file of that
+# number after a new server took it over).
 num=""
-n=200
+n=$(( (RANDOM * 32768 + RANDOM) % 50000 + 1000 ))
 for _attempt in $(seq 1 40); do
   while [[ -e "/tmp/.X$n-lock" ]]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \

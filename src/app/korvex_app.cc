@@ -49,7 +49,15 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   // on a Wayland session it runs through XWayland. Limiting the backends also keeps
   // the others from creating folders while they probe for a display.
   gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(&argc, &argv)) {
+  // The start values come from the command line as given. GTK would take its own options
+  // (--class, --name, --display, --gtk-module, ...) out of it and act on them, so it is
+  // given the program name alone.
+  std::vector<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  char* gtk_args[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  int gtk_argc = argc > 0 ? 1 : 0;
+  char** gtk_argv = gtk_args;
+  if (!gtk_init_check(&gtk_argc, &gtk_argv)) {
     std::fprintf(stderr,
                  "%s: cannot open the display. The client needs a graphical desktop "
                  "session (X11 or XWayland); is DISPLAY set?\n",
@@ -57,8 +65,6 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     return false;
   }
 
-  std::vector<std::string> tokens;
-  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
   const std::string start_parameter =
       DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');
   const std::string launch_argument = LaunchArgument(tokens);

@@ -611,4 +611,45 @@ TEST_F(ClientGui, StartParameterOpensTheGamePageTheUserInformationServiceAnswers
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// Options GTK knows stand on the command line like any other token: the second one is the
+// launch argument, whole, and GTK neither acts on them nor renames the windows' class.
+struct CommandLineCase {
+  const char* what;
+  std::vector<std::string> args;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.what; }
+
+class ToolkitOptionsOnTheCommandLine : public ClientGui,
+                                       public testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(ToolkitOptionsOnTheCommandLine, AreTheLaunchArgumentAsGiven) {
+  StartClient("client_e2e_test", GetParam().args);
+  // The option is the launch argument: the game window opens for it, and the address
+  // after it is never asked for.
+  const Rect game = GameWindowMaximised();
+  ASSERT_GT(game.width, 0);
+  EXPECT_FALSE(Shown(kLoginName));
+  SpinFor(1s);
+  EXPECT_EQ(portal_->Count("/joingame/code"), 0) << portal_->Log();
+  for (const std::string& id : WindowsNamed(client_->pid(), kGameName, false)) {
+    const std::string wm_class = RunCommand({"xprop", "-id", id, "WM_CLASS"}).out;
+    EXPECT_NE(wm_class.find(std::string("\"") + kProgramClass + "\""), std::string::npos)
+        << wm_class;
+    EXPECT_EQ(wm_class.find("Zzz"), std::string::npos) << wm_class;
+  }
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0) << client_->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ToolkitOptionsOnTheCommandLine,
+    testing::Values(
+        CommandLineCase{"class", {"--class=Zzz", "http://localhost:47870/joingame/code?server=2"}},
+        CommandLineCase{"name", {"--name", "Zzz", "http://localhost:47870/joingame/code?server=2"}},
+        CommandLineCase{"display",
+                        {"--display=:77", "http://localhost:47870/joingame/code?server=2"}}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) {
+      return std::string(info.param.what);
+    });
+
 }  // namespace

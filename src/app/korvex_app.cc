@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "app/main_frame.h"
+#include "app/startup_guard.h"
 #include "config/client_config.h"
 #include "config/start_values.h"
 
@@ -28,17 +29,26 @@ std::string FirstToken(const char* argv0) {
 
 namespace {
 
+bool g_loop_ended = false;
+
 gboolean OnTerminationSignal(gpointer) {
   // An interrupted client shuts down the way every exit does.
   if (CMainFrame* frame = MainFrame()) {
     PostCommand(frame->handle(), kIdAppExit);
-  } else if (gtk_main_level() > 0) {
-    gtk_main_quit();
+  } else {
+    EndMessageLoop();
   }
   return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
+
+void EndMessageLoop() {
+  g_loop_ended = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+bool MessageLoopEnded() { return g_loop_ended; }
 
 CKorvexApp::CKorvexApp() = default;
 CKorvexApp::~CKorvexApp() = default;
@@ -49,6 +59,7 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   // on a Wayland session it runs through XWayland. Limiting the backends also keeps
   // the others from creating folders while they probe for a display.
   gdk_set_allowed_backends("x11");
+  StartupGuard::Step("opening the display");
   // The start values come from the command line as given. GTK would take its own options
   // (--class, --name, --display, --gtk-module, ...) out of it and act on them, so it is
   // given the program name alone.
@@ -69,6 +80,7 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
       DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');
   const std::string launch_argument = LaunchArgument(tokens);
 
+  StartupGuard::Step("reading the configuration");
   config_ = ClientConfig::Instance();
 
   gdk_set_program_class(ProgramClass(config_->UserClientAbout()).c_str());
@@ -76,6 +88,7 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   g_unix_signal_add(SIGINT, OnTerminationSignal, nullptr);
   g_unix_signal_add(SIGTERM, OnTerminationSignal, nullptr);
 
+  StartupGuard::Step("creating the main frame");
   main_frame_ = std::make_unique<CMainFrame>();
   main_frame_->SetStartValues(start_parameter, launch_argument);
   if (!main_frame_->Create()) {
@@ -95,8 +108,11 @@ int CKorvexApp::ExitInstance() {
 }
 
 int CKorvexApp::Run(int argc, char** argv) {
+  StartupGuard guard(argc > 0 && argv[0] != nullptr ? argv[0] : "client");
   if (!InitInstance(argc, argv)) return 1;
-  if (main_frame_) gtk_main();
+  // A termination signal during start-up is answered here, once the start-up is done.
+  if (guard.Finish()) EndMessageLoop();
+  if (main_frame_ && !MessageLoopEnded()) gtk_main();
   return ExitInstance();
 }
 

@@ -24,14 +24,15 @@ CMainFrame* g_main_frame = nullptr;
 // Answers every modal dialog on screen with "no answer": a dialog that is being run
 // (gtk_dialog_run) returns at once; the client's questions take that as not confirmed.
 void EndOpenQuestions() {
-  GList* toplevels = gtk_window_list_toplevels();
+  g_autolist(GtkWindow) toplevels = gtk_window_list_toplevels();
+  // Held while the list is walked: an answered dialog may destroy itself.
+  for (GList* t = toplevels; t != nullptr; t = t->next) g_object_ref(t->data);
   for (GList* t = toplevels; t != nullptr; t = t->next) {
     GtkWidget* w = GTK_WIDGET(t->data);
     if (GTK_IS_DIALOG(w) && gtk_window_get_modal(GTK_WINDOW(w)) && gtk_widget_get_visible(w)) {
       gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_NONE);
     }
   }
-  g_list_free(toplevels);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "config/client_config.h"
@@ -68,6 +69,14 @@ bool KeepAside(const std::string& path) {
   return false;
 }
 
+// Reads a settings file's text, comments and translations kept for the write back.
+bool LoadText(GKeyFile* kf, std::string_view text) {
+  return g_key_file_load_from_data(
+      kf, text.data(), text.size(),
+      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+      nullptr);
+}
+
 // The settings file's content, or an empty one when there is no file yet. Null when the
 // file can be neither read nor created: then nothing may be written.
 KeyFilePtr OpenOrCreate(const std::string& path) {
@@ -80,10 +89,7 @@ KeyFilePtr OpenOrCreate(const std::string& path) {
     g_error_free(error);
     return missing ? std::move(kf) : nullptr;
   }
-  const bool parsed = g_key_file_load_from_data(
-      kf.get(), text, len,
-      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
-      nullptr);
+  const bool parsed = LoadText(kf.get(), std::string_view(text, len));
   g_free(text);
   if (parsed) return kf;
   // Not a key file: what the user had is kept aside, never overwritten.
@@ -91,15 +97,22 @@ KeyFilePtr OpenOrCreate(const std::string& path) {
   return KeyFilePtr(g_key_file_new());
 }
 
-bool Save(GKeyFile* kf, const std::string& path) {
+// `name` set to `text` in the settings group.
+std::optional<std::string> TextWithValue(GKeyFile* kf, std::string_view name,
+                                         std::string_view text) {
+  g_key_file_set_string(kf, kSettingsGroup, std::string(name).c_str(), std::string(text).c_str());
   gsize len = 0;
   gchar* data = g_key_file_to_data(kf, &len, nullptr);
-  if (data == nullptr) return false;
+  if (data == nullptr) return std::nullopt;
+  std::string out(data, len);
+  g_free(data);
+  return out;
+}
+
+bool Save(const std::string& file_text, const std::string& path) {
   GStatBuf st;
   const unsigned mode = g_stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-  bool ok = ReplaceFileWhole(path, std::string_view(data, len), mode);
-  g_free(data);
-  return ok;
+  return ReplaceFileWhole(path, file_text, mode);
 }
 
 // The value as text, when it is one the store accepts.
@@ -133,9 +146,24 @@ bool WriteSettingsValue(const std::string& path, std::string_view name, std::str
   FolderLock lock(FolderOf(path));
   KeyFilePtr kf = OpenOrCreate(path);
   if (!kf) return false;
-  g_key_file_set_string(kf.get(), kSettingsGroup, std::string(name).c_str(),
-                        std::string(text).c_str());
-  return Save(kf.get(), path);
+  std::optional<std::string> file_text = TextWithValue(kf.get(), name, text);
+  return file_text && Save(*file_text, path);
+}
+
+std::optional<int> ReadSettingsValue(std::string_view file_text, std::string_view name) {
+  KeyFilePtr kf(g_key_file_new());
+  std::string text;
+  if (!LoadText(kf.get(), file_text) || !QueryValue(kf.get(), std::string(name).c_str(), &text)) {
+    return std::nullopt;
+  }
+  return ParseSettingsValue(text);
+}
+
+std::optional<std::string> SettingsTextWithValue(std::string_view file_text,
+                                                 std::string_view name, std::string_view text) {
+  KeyFilePtr kf(g_key_file_new());
+  if (!LoadText(kf.get(), file_text)) return std::nullopt;
+  return TextWithValue(kf.get(), name, text);
 }
 
 void LoadUserSettings(ClientConfig& config) {

@@ -1,7 +1,5 @@
 #include "config/xml_document.h"
 
-#include <cstring>
-
 namespace ardentia {
 namespace {
 
@@ -25,7 +23,8 @@ std::string DeclaredEncoding(const tinyxml2::XMLDocument& doc) {
 }  // namespace
 
 std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& xml) {
-  std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
+  // The text ends at the first zero byte (an empty view may carry no pointer at all).
+  std::string_view text = bytes.substr(0, bytes.find('\0'));
   std::string normalised;
   normalised.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

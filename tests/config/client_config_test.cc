@@ -110,6 +110,13 @@ TEST(ClientConfig, TextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(c.GetAttribute("k"), "v");
 }
 
+TEST(ClientConfig, EmptyTextReadsAsAnEmptyDocument) {
+  ClientConfig c;
+  c.LoadDocument("<A><B k=\"v\"/></A>");
+  c.LoadDocument(std::string_view());  // no pointer at all
+  EXPECT_EQ(c.GetAttribute("k"), "");
+}
+
 TEST(ClientConfig, TitleWithEmptyName) {
   CONFIG_FROM(c, "<A><B/></A>");
   EXPECT_EQ(c.ClientTitle(), " Ver 1.0.0.1");

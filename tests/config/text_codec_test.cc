@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace ardentia {
 namespace {
 
@@ -22,6 +24,30 @@ TEST(TextCodec, InvalidBytesBecomeReplacementCharacters) {
 TEST(TextCodec, Gb18030CoversCharactersOutsideGb2312) {
   const std::string utf8 = "€𠀀";  // four-byte sequences in GB18030
   EXPECT_EQ(DecodeAnsi(EncodeAnsi(utf8)), utf8);
+}
+
+TEST(TextCodec, EmptyTextUnderEveryDeclaration) {
+  // An empty view carries no pointer at all.
+  for (const char* encoding : {"", "utf-8", "UTF8", "gb2312", "gbk", "gb18030", "cp936", "x"}) {
+    EXPECT_EQ(DecodeDeclared(std::string_view(), encoding), "") << encoding;
+  }
+  EXPECT_EQ(DecodeAnsi(std::string_view()), "");
+  EXPECT_EQ(EncodeAnsi(std::string_view()), "");
+}
+
+TEST(TextCodec, ACutSequenceDoesNotReachTheNextText) {
+  // The converter is kept between calls: a lead byte left at the end of one text must
+  // not join the first byte of the next (B0 A1 would be one character).
+  for (const char* cut : {"ab\xB0", "\x81\x30\x81", "\x81"}) {
+    EXPECT_EQ(DecodeAnsi(cut).substr(DecodeAnsi(cut).size() - 3), "\xEF\xBF\xBD") << cut;
+    EXPECT_EQ(DecodeAnsi("\xA1\xA1"), "\xE3\x80\x80") << cut;  // U+3000
+  }
+  EXPECT_EQ(EncodeAnsi("a\xE5"), "a?");
+  EXPECT_EQ(EncodeAnsi("\xA0"), "?");
+  // Another thread converts with converters of its own and the same results.
+  std::string elsewhere;
+  std::thread([&elsewhere] { elsewhere = DecodeAnsi(EncodeAnsi("官网")); }).join();
+  EXPECT_EQ(elsewhere, "官网");
 }
 
 struct DeclaredCase {

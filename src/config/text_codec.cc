@@ -92,10 +92,9 @@ std::string DecodeDeclared(std::string_view bytes, std::string_view encoding) {
     if (enc == name) return DecodeAnsi(bytes);
   }
   // A declared encoding the system cannot convert reads as the code page's text.
-  GIConv cd = g_iconv_open("UTF-8", enc.c_str());
-  if (cd == reinterpret_cast<GIConv>(-1)) return DecodeAnsi(bytes);
-  g_iconv_close(cd);
-  return ConvertLossy(bytes, "UTF-8", enc.c_str(), kReplacement);
+  Converter declared("UTF-8", enc.c_str());
+  if (!declared.valid()) return DecodeAnsi(bytes);
+  return ConvertLossy(bytes, declared.get(), kReplacement);
 }
 
 }  // namespace ardentia

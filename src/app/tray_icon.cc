@@ -66,11 +66,24 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
       }),
       this);
   gtk_status_icon_set_visible(icon_.get(), TRUE);
+  embed_check_ = g_timeout_add_seconds(kTrayWaitSeconds, &CTrayIcon::OnEmbedCheck, this);
   return true;
+}
+
+int CTrayIcon::OnEmbedCheck(void* self) {
+  auto* tray = static_cast<CTrayIcon*>(self);
+  tray->embed_check_ = 0;
+  if (!tray->IsEmbedded()) {
+    g_warning("tray: no system tray has taken the client's icon; the client runs without "
+              "it (a tray that starts later takes it)");
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void CTrayIcon::Remove() {
   if (!icon_) return;
+  if (embed_check_ != 0) g_source_remove(embed_check_);
+  embed_check_ = 0;
   for (unsigned long* handler : {&activate_handler_, &popup_handler_, &size_handler_}) {
     if (*handler != 0) g_signal_handler_disconnect(icon_.get(), *handler);
     *handler = 0;

@@ -44,6 +44,7 @@ class CTrayIcon {
 
   void Notify(std::intptr_t mouse_message) const;
   void ShowPicture(int wanted_size);
+  static int OnEmbedCheck(void* self);
 
   std::unique_ptr<GtkStatusIcon, Release> icon_;
   WindowHandle owner_ = 0;
@@ -51,7 +52,12 @@ class CTrayIcon {
   unsigned long activate_handler_ = 0;
   unsigned long popup_handler_ = 0;
   unsigned long size_handler_ = 0;
+  unsigned int embed_check_ = 0;  // the timer that looks for a tray once after Install
 };
+
+// How long after Install a tray has to take the icon before the player is told there is
+// none. Trays embed within a second; the rest is room for a busy session start.
+inline constexpr unsigned kTrayWaitSeconds = 10;
 
 }  // namespace ardentia
 

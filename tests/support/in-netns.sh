@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command in a private network namespace with only a loopback of its own, so that
+# the fixed portal port of the default deployment (47800) is free for a portal the test
+# starts itself, and nothing the test starts can reach a server of anyone else.
+#
+#   in-netns.sh cmd...
+#
+# As root the namespace is made directly; otherwise inside a user namespace (which needs
+# unprivileged user namespaces). Exit status 77 (a skip) when neither is possible.
+# Listing the tests of a program (--gtest_list_tests) needs no namespace.
+set -euo pipefail
+[[ $# -gt 0 ]] || { echo "in-netns.sh: no command" >&2; exit 2; }
+for arg in "$@"; do
+  [[ "$arg" == --gtest_list_tests ]] && exec "$@"
+done
+if [[ $(id -u) -eq 0 ]]; then unshare=(unshare --net); else unshare=(unshare --map-root-user --net); fi
+if ! "${unshare[@]}" true 2>/dev/null; then
+  echo "in-netns.sh: cannot make a private network namespace (${unshare[*]})" >&2
+  exit 77
+fi
+exec "${unshare[@]}" sh -c 'ip link set lo up && exec "$@"' in-netns "$@"

@@ -2,6 +2,9 @@
 # Runs a command in a private network namespace with only a loopback of its own, so that
 # the fixed portal port of the default deployment (47800) is free for a portal the test
 # starts itself, and nothing the test starts can reach a server of anyone else.
+# X servers started inside get a socket folder of their own (/tmp/.X11-unix on a private
+# mount): their abstract sockets live in the namespace, so two namespaces may hand out the
+# same display number, and the browser's sandbox reaches the server by the socket file.
 #
 #   in-netns.sh cmd...
 #
@@ -13,9 +16,15 @@ set -euo pipefail
 for arg in "$@"; do
   [[ "$arg" == --gtest_list_tests ]] && exec "$@"
 done
-if [[ $(id -u) -eq 0 ]]; then unshare=(unshare --net); else unshare=(unshare --map-root-user --net); fi
+if [[ $(id -u) -eq 0 ]]; then
+  unshare=(unshare --net --mount)
+else
+  unshare=(unshare --map-root-user --net --mount)
+fi
 if ! "${unshare[@]}" true 2>/dev/null; then
   echo "in-netns.sh: cannot make a private network namespace (${unshare[*]})" >&2
   exit 77
 fi
-exec "${unshare[@]}" sh -c 'ip link set lo up && exec "$@"' in-netns "$@"
+mkdir -p /tmp/.X11-unix 2>/dev/null || true
+exec "${unshare[@]}" sh -c 'ip link set lo up &&
+  mount -t tmpfs -o mode=1777 in-netns /tmp/.X11-unix && exec "$@"' in-netns "$@"

@@ -126,7 +126,12 @@ place() {
   # What an interrupted run left beside the target goes first.
   rm -f "$(dirname "$2")/.$(basename "$2").new-"*
   next="$(dirname "$2")/.$(basename "$2").new-$$"
-  cp "$1" "$next" && chmod "$3" "$next" && sync "$next" 2>/dev/null
+  if ! cp "$1" "$next" || ! chmod "$3" "$next"; then
+    rm -f "$next"
+    fail "cannot write $2"
+  fi
+  # On the disk before it takes the name.
+  sync "$next" 2>/dev/null || true
   mv -f "$next" "$2" || { rm -f "$next"; fail "cannot write $2"; }
 }
 

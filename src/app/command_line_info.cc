@@ -40,7 +40,8 @@ std::string HelpText(const std::string& name) {
          "  --help     show this text and exit\n"
          "  --version  show the client's version and exit\n"
          "\n"
-         "G_MESSAGES_DEBUG=Ardentia shows the client's own diagnostics on standard error.\n"
+         "G_MESSAGES_DEBUG=Ardentia shows the client's own diagnostics; its warnings always\n"
+         "go to standard error.\n"
          "The manual page " + name + "(6) names every file the client reads and writes.\n";
 }
 

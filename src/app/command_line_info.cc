@@ -16,9 +16,8 @@ std::string ProductName(const char* argv0) {
   config.LoadEmbeddedDocument();
   std::string name = config.UserClientAbout();
   if (name.empty() && argv0 != nullptr) {
-    gchar* base = g_path_get_basename(argv0);
+    g_autofree gchar* base = g_path_get_basename(argv0);
     name = base;
-    g_free(base);
   }
   return name;
 }

@@ -4,11 +4,13 @@
 #ifndef ARDENTIA_APP_TRAY_ICON_H
 #define ARDENTIA_APP_TRAY_ICON_H
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/app_message.h"
+#include "base/gobject_ref.h"
+#include "base/main_loop_source.h"
+#include "base/signal_connections.h"
 
 typedef struct _GtkStatusIcon GtkStatusIcon;
 
@@ -29,7 +31,7 @@ class CTrayIcon {
   // Takes the icon out of the tray; nothing when it is not installed.
   void Remove();
 
-  bool installed() const { return icon_ != nullptr; }
+  bool installed() const { return static_cast<bool>(icon_); }
   // True while a tray holds the icon.
   bool IsEmbedded() const;
   std::string Tip() const;
@@ -38,21 +40,15 @@ class CTrayIcon {
   GtkStatusIcon* status_icon() const { return icon_.get(); }
 
  private:
-  struct Release {
-    void operator()(GtkStatusIcon* icon) const;
-  };
-
   void Notify(std::intptr_t mouse_message) const;
   void ShowPicture(int wanted_size);
   static int OnEmbedCheck(void* self);
 
-  std::unique_ptr<GtkStatusIcon, Release> icon_;
+  GObjectRef<GtkStatusIcon> icon_;
+  SignalConnections signals_;  // on icon_
   WindowHandle owner_ = 0;
   int picture_size_ = 0;
-  unsigned long activate_handler_ = 0;
-  unsigned long popup_handler_ = 0;
-  unsigned long size_handler_ = 0;
-  unsigned int embed_check_ = 0;  // the timer that looks for a tray once after Install
+  MainLoopSource embed_check_;  // looks for a tray once, a while after Install
 };
 
 // How long after Install a tray has to take the icon before the player is told there is

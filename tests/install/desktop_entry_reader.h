@@ -10,14 +10,12 @@ namespace installtest {
 
 // A key of the entry's [Desktop Entry] group, unescaped; empty when missing.
 inline std::string EntryValue(const std::string& entry_file, const char* key) {
-  GKeyFile* kf = g_key_file_new();
+  g_autoptr(GKeyFile) kf = g_key_file_new();
   std::string value;
   if (g_key_file_load_from_file(kf, entry_file.c_str(), G_KEY_FILE_NONE, nullptr)) {
-    gchar* v = g_key_file_get_string(kf, "Desktop Entry", key, nullptr);
+    g_autofree gchar* v = g_key_file_get_string(kf, "Desktop Entry", key, nullptr);
     if (v != nullptr) value = v;
-    g_free(v);
   }
-  g_key_file_unref(kf);
   return value;
 }
 
@@ -30,10 +28,9 @@ inline std::string ExecProgram(const std::string& entry_file) {
     exec.erase(at, 1);
   }
   gint argc = 0;
-  gchar** argv = nullptr;
+  g_auto(GStrv) argv = nullptr;
   std::string program;
   if (g_shell_parse_argv(exec.c_str(), &argc, &argv, nullptr) && argc == 1) program = argv[0];
-  g_strfreev(argv);
   return program;
 }
 

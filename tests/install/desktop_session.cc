@@ -23,10 +23,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string ProgramPath(const char* name) {
-  gchar* found = g_find_program_in_path(name);
-  std::string path = found != nullptr ? found : name;
-  g_free(found);
-  return path;
+  g_autofree gchar* found = g_find_program_in_path(name);
+  return found != nullptr ? found : name;
 }
 
 struct Rgb {
@@ -34,12 +32,10 @@ struct Rgb {
 };
 
 Rgb ScreenPixel(int x, int y) {
-  GdkPixbuf* one = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+  g_autoptr(GdkPixbuf) one = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
   if (one == nullptr) return {};
   const guchar* p = gdk_pixbuf_read_pixels(one);
-  Rgb c{p[0], p[1], p[2]};
-  g_object_unref(one);
-  return c;
+  return {p[0], p[1], p[2]};
 }
 
 // The login page's 1-pixel gold frame, and where the login window's browser area sits in

@@ -100,10 +100,9 @@ class InstallerTest : public testing::Test {
       std::string what = line.substr(tab + 1);
       if (what[0] == 'f') {
         const std::string bytes = ReadFile(Home() + "/" + path);
-        gchar* digest = g_compute_checksum_for_data(
+        g_autofree gchar* digest = g_compute_checksum_for_data(
             G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
         what += std::string("\t") + digest;
-        g_free(digest);
       }
       tree[path] = what;
     }
@@ -277,12 +276,11 @@ TEST_F(InstallerTest, MissingLibraryNamesTheAptLineAndChangesNothing) {
   const size_t at = ldd.out.find("libsodium.so.23 => ");
   ASSERT_NE(at, std::string::npos) << ldd.out;
   const std::string path = ldd.out.substr(at + 19, ldd.out.find(' ', at + 19) - at - 19);
-  gchar* real = realpath(path.c_str(), nullptr);
+  char* real = realpath(path.c_str(), nullptr);
   ASSERT_NE(real, nullptr);
-  gchar* folder = g_path_get_dirname(real);
-  const std::string lib_dir = folder;
-  g_free(folder);
+  g_autofree gchar* folder = g_path_get_dirname(real);
   free(real);
+  const std::string lib_dir = folder;
 
   ASSERT_EQ(Run(ARDENTIA_INSTALLER).status, 0);  // an installed client stays as it is
   const auto before = Tree();

@@ -119,10 +119,10 @@ TEST_F(SelfUpdate, NewerSignedInstallerReplacesTheClientAndStartsTheNewOne) {
       90s))
       << client_->Stderr();
   EXPECT_NE(new_client_pid_, client_->pid());
-  gchar* exe = g_file_read_link(("/proc/" + std::to_string(new_client_pid_) + "/exe").c_str(), nullptr);
+  g_autofree gchar* exe =
+      g_file_read_link(("/proc/" + std::to_string(new_client_pid_) + "/exe").c_str(), nullptr);
   ASSERT_NE(exe, nullptr);
   EXPECT_EQ(std::string(exe), Client());
-  g_free(exe);
 
   // Its title names the new version: the quit question the login window's close button
   // asks carries it, on screen.

@@ -3,8 +3,9 @@
 # the fixed portal port of the default deployment (47800) is free for a portal the test
 # starts itself, and nothing the test starts can reach a server of anyone else.
 # X servers started inside get a socket folder of their own (/tmp/.X11-unix on a private
-# mount): their abstract sockets live in the namespace, so two namespaces may hand out the
-# same display number, and the browser's sandbox reaches the server by the socket file.
+# mount): their abstract sockets live in the namespace, and WebKit's sandboxed web
+# processes reach the server through its socket file, which must be this server's whatever
+# runs outside.
 #
 #   in-netns.sh cmd...
 #

@@ -36,23 +36,36 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# -displayfd lets the server pick a free display number, so tests can run side by side.
-# Servers starting at the same moment can still pick the same number; the one that loses
-# exits ("server already running") and is started again.
+# Each server takes a display number of its own, claimed by the server's lock file
+# (/tmp/.X<n>-lock) before it makes its sockets; a number that is taken makes the server
+# exit ("already active") and the next one is tried. Not -displayfd: that scan checks no
+# lock, and a server started in another network namespace (another test run under
+# `unshare -n`) takes a number in use and replaces its socket in /tmp/.X11-unix, which is
+# how sandboxed programs (WebKit's web processes) reach the display. The first number is
+# drawn at random from a wide range, clear of servers that scan from 0 and of a number just
+# given up by a server still shutting down (which may yet remove the socket file of that
+# number after a new server took it over).
 num=""
-for _attempt in 1 2 3 4 5; do
-  exec {dfd}<> <(:)
-  Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
+n=$(( (RANDOM * 32768 + RANDOM) % 50000 + 1000 ))
+for _attempt in $(seq 1 40); do
+  while [[ -e "/tmp/.X$n-lock" ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
     +extension Composite >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
+  # Ready once the lock names this server and the display answers.
   for _ in $(seq 1 100); do
-    if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
     kill -0 "$xvfb" 2>/dev/null || break
+    if [[ "$( { tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" == "$xvfb" ]] &&
+       xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      num=$n
+      break
+    fi
+    sleep 0.1
   done
   [[ -n "$num" ]] && break
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  exec {dfd}<&-
+  n=$((n + 1))
 done
 pids+=($xvfb)
 [[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }

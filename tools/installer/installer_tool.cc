@@ -51,24 +51,21 @@ int Usage() {
 }
 
 bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
-  gchar* text = nullptr;
+  g_autofree gchar* text = nullptr;
   gsize len = 0;
-  GError* err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!g_file_get_contents(path.c_str(), &text, &len, &err)) {
     *error = err->message;
-    g_error_free(err);
     return false;
   }
   bytes->assign(text, len);
-  g_free(text);
   return true;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes, int mode, std::string* error) {
-  GError* err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &err)) {
     *error = err->message;
-    g_error_free(err);
     return false;
   }
   if (g_chmod(path.c_str(), mode) != 0) {
@@ -88,11 +85,9 @@ bool IsPlainWord(const std::string& s) {
 }
 
 std::string Sha256Hex(const std::string& bytes) {
-  gchar* hex = g_compute_checksum_for_data(
+  g_autofree gchar* hex = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out = hex;
-  g_free(hex);
-  return out;
+  return hex;
 }
 
 int KeyGen(const std::string& path) {
@@ -157,20 +152,17 @@ int Assemble(const std::map<std::string, std::string>& a) {
   }
   // "<soname> <package>" lines, checked so that they stay inside their quotes.
   std::string libraries;
-  gchar** lines = g_strsplit(library_text.c_str(), "\n", -1);
+  g_auto(GStrv) lines = g_strsplit(library_text.c_str(), "\n", -1);
   for (gchar** line = lines; *line != nullptr; ++line) {
-    gchar** fields = g_strsplit(g_strstrip(*line), " ", -1);
+    g_auto(GStrv) fields = g_strsplit(g_strstrip(*line), " ", -1);
     const bool blank = fields[0] == nullptr || *fields[0] == '\0';
     const bool pair = !blank && fields[1] != nullptr && fields[2] == nullptr &&
                       IsPlainWord(fields[0]) && IsPlainWord(fields[1]);
-    if (pair) libraries += std::string(fields[0]) + " " + fields[1] + "\n";
-    g_strfreev(fields);
     if (!blank && !pair) {
-      g_strfreev(lines);
       return Fail("the library list holds a line that is not \"<soname> <package>\"");
     }
+    if (pair) libraries += std::string(fields[0]) + " " + fields[1] + "\n";
   }
-  g_strfreev(lines);
 
   std::unique_ptr<UpdateSigner> signer = UpdateSigner::FromSeedFile(a.at("--seed"), &problem);
   if (!signer) return Fail(problem);

@@ -58,7 +58,7 @@ for arg in "$@"; do
 done
 if [ "$purge" -eq 1 ] && [ "$mode" != uninstall ]; then usage >&2; exit 2; fi
 
-# A base folder of the XDG specification: the variable when it holds an absolute path.
+# An XDG base folder: the variable when it holds an absolute path, else the default.
 xdg_dir() {
   case ${1:-} in
     /*) printf '%s' "$1" ;;

@@ -4,6 +4,24 @@
 
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
+# ardentia_deployment_attribute(<dir> <attribute> <out-var>): an attribute of the
+# deployment's configuration document (ASCII values only; empty when absent).
+function(ardentia_deployment_attribute dir attribute out)
+  file(STRINGS "${dir}/xml/400.xml" found REGEX "${attribute}=\"[^\"]*\"")
+  string(REGEX MATCH "${attribute}=\"([^\"]*)\"" _ "${found}")
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# ardentia_deployment_name(<dir> <out-var>): the deployment's userClientAbout, the name of
+# its executable; empty when it is not a plain file name.
+function(ardentia_deployment_name dir out)
+  ardentia_deployment_attribute("${dir}" userClientAbout name)
+  if(NOT name MATCHES "^[A-Za-z0-9_.-]+$")
+    set(name "")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
 # ardentia_add_client(<target> RESOURCE_DIR <dir> [OUTPUT_NAME <name>])
 # Without OUTPUT_NAME the executable is named after the deployment's userClientAbout.
 function(ardentia_add_client target)
@@ -52,12 +70,11 @@ ${entries}  </gresource>
 
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/app/main.cc)
   target_link_libraries(${target} PRIVATE ardentia_core ${target}_resources)
+  target_compile_definitions(${target} PRIVATE G_LOG_DOMAIN="${ARDENTIA_LOG_DOMAIN}")
 
   set(name "${ARG_OUTPUT_NAME}")
   if(NOT name)
-    file(STRINGS "${dir}/xml/400.xml" about REGEX "userClientAbout=\"[A-Za-z0-9_.-]+\"")
-    string(REGEX MATCH "userClientAbout=\"([A-Za-z0-9_.-]+)\"" _ "${about}")
-    set(name "${CMAKE_MATCH_1}")
+    ardentia_deployment_name("${dir}" name)
   endif()
   if(name)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")

@@ -6,13 +6,14 @@ level=${1:-test}
 
 build_pkgs=(build-essential ccache cmake ninja-build pkg-config libglib2.0-dev-bin libgtk-3-dev
   libwebkit2gtk-4.1-dev libx11-dev libxext-dev libsoup-3.0-dev libtinyxml2-dev libsodium-dev libjson-glib-dev
-  fonts-noto-cjk fonts-dejavu-core)
+  fonts-noto-cjk fonts-dejavu-core file)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
   xdg-utils libgl1-mesa-dri at-spi2-core)
 # clang and its runtimes build the fuzz targets (libFuzzer, ASan, UBSan); llvm-14 brings
-# the symbolizer that names the frames of a report.
+# the symbolizer that names the frames of a report. appstream, lintian and groff-base check
+# what the install rules and the Debian package carry.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2
-  clang-14 libclang-rt-14-dev llvm-14)
+  clang-14 libclang-rt-14-dev llvm-14 appstream lintian groff-base)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

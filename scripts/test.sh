@@ -43,8 +43,10 @@ sanitizer_environment() {
 }
 
 stage_main() {
-  configure build
+  configure build -DARDENTIA_WERROR=ON
   cmake --build build
+  # The same client as its next version, which the update tests install over this one.
+  scripts/build-next-version.sh build
   (cd build && ctest -j2 --output-on-failure --timeout 900 "${ctest_args[@]}")
 }
 

@@ -101,6 +101,7 @@ bool CMainFrame::OnCreate() {
   download_worker_->Start(false);
   update_check_ = std::make_unique<CUpdateCheck>(
       download_worker_.get(), handle(), GetModulePath(false), config->GetAttribute("updateKey"),
+      config->UserClientAbout(),
       CUpdateCheck::Actions{[this] { HideWindows(); },
                             [this] { PostCommand(handle(), kIdAppExit); }});
   update_check_->CheckForUpdate(config->ConfigParam(),

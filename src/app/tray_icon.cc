@@ -45,11 +45,23 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
       }),
       this);
   gtk_status_icon_set_visible(icon_.get(), TRUE);
+  embed_check_.Set(g_timeout_add_seconds(kTrayWaitSeconds, &CTrayIcon::OnEmbedCheck, this));
   return true;
+}
+
+int CTrayIcon::OnEmbedCheck(void* self) {
+  auto* tray = static_cast<CTrayIcon*>(self);
+  tray->embed_check_.Forget();
+  if (!tray->IsEmbedded()) {
+    g_warning("tray: no system tray has taken the client's icon; the client runs without "
+              "it (a tray that starts later takes it)");
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void CTrayIcon::Remove() {
   if (!icon_) return;
+  embed_check_.Remove();
   signals_.DisconnectAll();
   // Hiding takes the icon out of the tray at once, whoever else still holds a reference.
   gtk_status_icon_set_visible(icon_.get(), FALSE);

@@ -9,6 +9,7 @@
 
 #include "app/app_message.h"
 #include "base/gobject_ref.h"
+#include "base/main_loop_source.h"
 #include "base/signal_connections.h"
 
 typedef struct _GtkStatusIcon GtkStatusIcon;
@@ -41,12 +42,18 @@ class CTrayIcon {
  private:
   void Notify(std::intptr_t mouse_message) const;
   void ShowPicture(int wanted_size);
+  static int OnEmbedCheck(void* self);
 
   GObjectRef<GtkStatusIcon> icon_;
   SignalConnections signals_;  // on icon_
   WindowHandle owner_ = 0;
   int picture_size_ = 0;
+  MainLoopSource embed_check_;  // looks for a tray once, a while after Install
 };
+
+// How long after Install a tray has to take the icon before the player is told there is
+// none. Trays embed within a second; the rest is room for a busy session start.
+inline constexpr unsigned kTrayWaitSeconds = 10;
 
 }  // namespace ardentia
 

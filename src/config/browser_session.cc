@@ -1,5 +1,7 @@
 #include "config/browser_session.h"
 
+#include <glib/gstdio.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -60,6 +62,13 @@ WebKitWebContext* BrowserContext() {
 
   const std::string data = BrowserDataDirectory();
   const std::string cache = BrowserCacheDirectory();
+  for (const std::string* folder : {&data, &cache}) {
+    if (g_mkdir_with_parents(folder->c_str(), 0700) != 0 ||
+        g_access(folder->c_str(), W_OK) != 0) {
+      g_warning("browser: %s cannot be written; cookies, site data and the cache are not kept",
+                folder->c_str());
+    }
+  }
   const auto manager = GObjectRef<WebKitWebsiteDataManager>::Take(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   webkit_cookie_manager_set_persistent_storage(

@@ -10,7 +10,8 @@
 
 namespace ardentia {
 
-inline constexpr char kClientVersion[] = "1.0.0.1";
+// The client's version, dotted decimal ("1.0.0.1"); the build's ARDENTIA_VERSION setting.
+extern const char kClientVersion[];
 
 // The class id under which the game plug-in registers its in-process server.
 inline constexpr char kPluginClassId[] = "{6d1c3f2a-9b7e-4c05-a3d8-52e0f4b1c9a7}";

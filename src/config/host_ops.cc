@@ -76,14 +76,24 @@ std::string GetModulePath(bool whole) {
   return whole ? path : ModuleDirectory(path);
 }
 
-bool LaunchProcess(std::string_view command_line) {
+bool LaunchProcess(std::string_view command_line, const std::vector<std::string>& extra_env) {
   std::string line(command_line);
   gint argc = 0;
   g_auto(GStrv) argv = nullptr;
   if (!g_shell_parse_argv(line.c_str(), &argc, &argv, nullptr)) return false;
+  g_auto(GStrv) envp = nullptr;
+  if (!extra_env.empty()) {
+    envp = g_get_environ();
+    for (const std::string& entry : extra_env) {
+      const size_t equals = entry.find('=');
+      if (equals == std::string::npos || equals == 0) continue;
+      envp = g_environ_setenv(envp, entry.substr(0, equals).c_str(),
+                              entry.c_str() + equals + 1, TRUE);
+    }
+  }
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib runs the program through an intermediate
   // child, so it is detached and never left as a zombie of the client.
-  return g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+  return g_spawn_async(nullptr, argv, envp, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                        nullptr) != FALSE;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ardentia {
 
@@ -27,8 +28,9 @@ std::string ModuleDirectory(std::string_view path);
 
 // Starts the program named by the first token of `command_line` (quoted by the caller
 // when it holds blanks), detached, with the client's environment and working folder;
-// no shell runs. False when nothing could be started.
-bool LaunchProcess(std::string_view command_line);
+// no shell runs. `extra_env` entries "NAME=value" are added to that environment (for the
+// program only). False when nothing could be started.
+bool LaunchProcess(std::string_view command_line, const std::vector<std::string>& extra_env = {});
 
 // Opens an address (or a file path) with the user's default program; failures are not
 // reported.

@@ -51,7 +51,10 @@ class FolderLock {
 // Moves a file that is not a key file out of the way under a free name beside it.
 bool KeepAside(const std::string& path) {
   for (int i = 0; i < 1000; ++i) {
-    std::string aside = path + ".bad" + (i == 0 ? "" : "." + std::to_string(i));
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) inside std::string about
+    // "." + std::to_string(i).
+    std::string aside = path + ".bad";
+    if (i > 0) aside.append(".").append(std::to_string(i));
     if (RenameNoReplace(path, aside)) {
       g_debug("settings: %s is not a key file; kept as %s", path.c_str(), aside.c_str());
       return true;
@@ -162,13 +165,18 @@ void LoadUserSettings(ClientConfig& config) {
   const Entry entries[] = {{"UseHotKey", &config.UseHotKey},
                            {"AlwaysTop", &config.AlwaysTop},
                            {"HotKey", &config.HotKey}};
-  if (!PrepareFolder(path)) return;
+  if (!PrepareFolder(path)) {
+    g_warning("settings: the folder of %s cannot be created; settings are not kept",
+              path.c_str());
+    return;
+  }
   std::vector<const Entry*> replace;
   {
     FolderLock lock(FolderOf(path));
     g_autoptr(GKeyFile) kf = OpenOrCreate(path);
     if (kf == nullptr) {
-      g_debug("settings: %s can be neither read nor created", path.c_str());
+      g_warning("settings: %s can be neither read nor created; settings are not kept",
+                path.c_str());
       return;
     }
     for (const Entry& e : entries) {
@@ -180,16 +188,20 @@ void LoadUserSettings(ClientConfig& config) {
       }
     }
   }
+  bool written = true;
   for (const Entry* e : replace) {
-    WriteSettingsValue(path, e->name, std::to_string(*e->field));
+    written = WriteSettingsValue(path, e->name, std::to_string(*e->field)) && written;
   }
+  if (!written) g_warning("settings: %s cannot be written; settings are not kept", path.c_str());
 }
 
 void WriteBackUserSettings(const ClientConfig& config) {
   const std::string& path = config.SettingsKeyPath;
-  WriteSettingsValue(path, "AlwaysTop", std::to_string(config.AlwaysTop));
-  WriteSettingsValue(path, "UseHotKey", std::to_string(config.UseHotKey));
-  WriteSettingsValue(path, "HotKey", std::to_string(config.HotKey));
+  // Each value is tried whatever the one before gave.
+  bool written = WriteSettingsValue(path, "AlwaysTop", std::to_string(config.AlwaysTop));
+  written = WriteSettingsValue(path, "UseHotKey", std::to_string(config.UseHotKey)) && written;
+  written = WriteSettingsValue(path, "HotKey", std::to_string(config.HotKey)) && written;
+  if (!written) g_warning("settings: %s cannot be written; the settings are lost", path.c_str());
 }
 
 }  // namespace ardentia

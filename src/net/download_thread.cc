@@ -120,7 +120,10 @@ CDownloadThread::Outcome CDownloadThread::Attempt(const THREAD_PARAM_DOWN& job,
   std::string path;
   if (job.targetPath.empty()) {
     path = CacheFilePath(job.url);
-    if (too_long(path) || g_mkdir_with_parents(cache_dir_.c_str(), 0700) != 0) {
+    if (too_long(path)) return Outcome::kFailed;
+    if (g_mkdir_with_parents(cache_dir_.c_str(), 0700) != 0) {
+      g_warning("downloads: the cache folder %s cannot be created; %s is not downloaded",
+                cache_dir_.c_str(), job.url.c_str());
       return Outcome::kFailed;
     }
   } else {

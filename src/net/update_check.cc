@@ -5,11 +5,13 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include "config/client_config.h"
 #include "config/host_ops.h"
 #include "config/text_codec.h"
 #include "net/download_thread.h"
+#include "net/installer_identity.h"
 #include "net/user_info.h"
 
 namespace ardentia {
@@ -120,11 +122,12 @@ std::string QuoteCommandPath(std::string_view path) {
 }
 
 CUpdateCheck::CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::string client_dir,
-                           std::string update_key, Actions actions)
+                           std::string update_key, std::string product, Actions actions)
     : worker_(worker),
       window_(window),
       client_dir_(std::move(client_dir)),
       update_key_(std::move(update_key)),
+      product_(std::move(product)),
       actions_(std::move(actions)) {}
 
 std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message) {
@@ -175,12 +178,18 @@ void CUpdateCheck::ReadDescription(std::string_view bytes) {
   std::optional<UpdateOffer> offer = ParseUpdateDescription(bytes);
   if (!offer || !IsNewerVersion(offer->version) || offer->url.empty()) return;
   // An installer that could never be started is not fetched at all.
-  if (update_key_.empty() || offer->signature.empty()) {
-    g_debug("update %s offered without a way to check it; ignored", offer->version.c_str());
+  if (update_key_.empty()) {
+    g_warning("update %s skipped: the deployment has no updateKey to check installers with",
+              offer->version.c_str());
+    return;
+  }
+  if (offer->signature.empty()) {
+    g_warning("update %s skipped: the portal offers it without a signature",
+              offer->version.c_str());
     return;
   }
   const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady);
-  if (id >= 0) installer_signatures_[id] = offer->signature;
+  if (id >= 0) offered_installers_[id] = Offered{offer->version, offer->signature};
 }
 
 void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
@@ -188,19 +197,40 @@ void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
   CDownloadThread::THREAD_PARAM_DOWN result;
   worker_->GetResult(job_id, result);
   const std::string installer = result.url;
+  auto expected = offered_installers_.find(job_id);
+  if (expected == offered_installers_.end()) {
+    if (!installer.empty()) g_unlink(installer.c_str());
+    return;
+  }
+  const Offered offered = expected->second;
+  offered_installers_.erase(expected);
   if (installer.empty()) return;
-
-  auto expected = installer_signatures_.find(job_id);
-  if (update_key_.empty() || expected == installer_signatures_.end() ||
-      !VerifyInstallerSignature(installer, expected->second, update_key_)) {
-    // Downloaded code that is not the portal's own never runs.
-    g_debug("installer rejected: its signature does not verify");
+  // Downloaded code that is not the portal's own never runs.
+  if (update_key_.empty() ||
+      !VerifyInstallerSignature(installer, offered.signature, update_key_)) {
+    g_warning("update %s rejected: the installer's signature does not match the updateKey",
+              offered.version.c_str());
     g_unlink(installer.c_str());
     return;
   }
-  installer_signatures_.erase(expected);
+  // Signed, but perhaps for another product or an older version offered again.
+  const std::optional<InstallerIdentity> identity = ReadInstallerIdentityFile(installer);
+  if (!identity || identity->product != product_ || identity->version != offered.version) {
+    g_warning("update %s rejected: the signed installer is %s, not %s %s",
+              offered.version.c_str(),
+              identity ? (identity->product + " " + identity->version).c_str()
+                       : "without an identity line",
+              product_.c_str(), offered.version.c_str());
+    g_unlink(installer.c_str());
+    return;
+  }
   g_chmod(installer.c_str(), 0700);
-  LaunchProcess(QuoteCommandPath(installer));
+  // The installer waits for this process to end before it starts the new client.
+  if (!LaunchProcess(QuoteCommandPath(installer),
+                     {std::string(kUpdaterPidVariable) + "=" + std::to_string(getpid())})) {
+    g_warning("update %s: the installer %s could not be started", offered.version.c_str(),
+              installer.c_str());
+  }
   if (actions_.hide_windows) actions_.hide_windows();
   if (actions_.request_exit) actions_.request_exit();
 }

@@ -45,6 +45,11 @@ std::optional<UpdateOffer> ParseUpdateDescription(std::string_view bytes);
 bool VerifyInstallerSignature(const std::string& path, std::string_view signature_base64,
                               std::string_view key_base64);
 
+// The environment variable that tells an installer the client started it for an update:
+// the client's process id. The installer waits for that process to end and then starts
+// the new client.
+inline constexpr char kUpdaterPidVariable[] = "ARDENTIA_UPDATE_PID";
+
 // A path enclosed in quotation marks for LaunchProcess; a quotation mark, backslash,
 // dollar or backquote in it is escaped, so the path reaches the program whole.
 std::string QuoteCommandPath(std::string_view path);
@@ -61,16 +66,18 @@ class CUpdateCheck {
 
   // `worker` may be null (no update then); `window` receives the worker's messages;
   // `client_dir` holds the scratch copy of the description; `update_key` is the base64
-  // public key installers are checked against (empty: no installer is ever started).
+  // public key installers are checked against (empty: no installer is ever started);
+  // `product` is the deployment's userClientAbout, which an installer must name.
   CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::string client_dir,
-               std::string update_key, Actions actions);
+               std::string update_key, std::string product, Actions actions);
 
   // Queues the description download; nothing when `config_param` is empty.
   void CheckForUpdate(std::string_view config_param, std::int64_t now);
   // kMsgUpdateReady: reads the description and queues the installer of a newer version.
   void OnDescriptionReady(std::int32_t job_id);
   // kMsgInstallerReady: starts a verified installer, then hides the windows and exits.
-  // An installer whose signature does not verify is deleted and the client goes on.
+  // An installer whose signature does not verify, or that names another product or
+  // version than the one offered, is deleted and the client goes on.
   void OnInstallerReady(std::int32_t job_id);
 
  private:
@@ -81,9 +88,14 @@ class CUpdateCheck {
   WindowHandle window_;
   std::string client_dir_;
   std::string update_key_;
+  std::string product_;
   Actions actions_;
-  // The signature each queued installer job must carry.
-  std::map<std::int32_t, std::string> installer_signatures_;
+  // What each queued installer job was offered as.
+  struct Offered {
+    std::string version;
+    std::string signature;
+  };
+  std::map<std::int32_t, Offered> offered_installers_;
 };
 
 }  // namespace ardentia

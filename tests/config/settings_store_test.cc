@@ -14,6 +14,7 @@
 
 #include "config/client_config.h"
 #include "support/gui_support.h"
+#include "support/log_capture.h"
 
 namespace ardentia {
 namespace {
@@ -103,6 +104,7 @@ class SettingsLoadTest : public SettingsStoreTest,
 TEST_P(SettingsLoadTest, ReadsOrReplacesThenWritesTheFieldsBack) {
   const LoadCase& c = GetParam();
   if (c.seeded) Seed(*c.seeded);
+  testsupport::LogCapture log;
   LoadUserSettings(config_);
   EXPECT_EQ(config_.UseHotKey, c.use_hot_key);
   EXPECT_EQ(config_.AlwaysTop, c.always_top);
@@ -122,6 +124,8 @@ TEST_P(SettingsLoadTest, ReadsOrReplacesThenWritesTheFieldsBack) {
   EXPECT_EQ(StoredValue(path_, "HotKey"), std::to_string(c.hot_key));
   // Written whole: no temporary file is left beside it.
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+  // A writable folder gives the player nothing to worry about.
+  EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, testing::ValuesIn(kLoadCases),
@@ -168,7 +172,12 @@ TEST_F(SettingsStoreTest, NothingIsWrittenWhenTheFileCanBeNeitherReadNorCreated)
   // The settings name is taken by a folder.
   ASSERT_EQ(g_mkdir_with_parents(path_.c_str(), 0700), 0);
   config_.AlwaysTop = 3;
-  LoadUserSettings(config_);
+  {
+    // The player is told, under the client's own log domain, that nothing is kept.
+    testsupport::LogCapture log;
+    LoadUserSettings(config_);
+    EXPECT_TRUE(log.Warned(path_)) << testing::PrintToString(log.Warnings());
+  }
   EXPECT_EQ(config_.AlwaysTop, 3);
   EXPECT_FALSE(WriteSettingsValue(path_, "AlwaysTop", "1"));
   EXPECT_TRUE(g_file_test(path_.c_str(), G_FILE_TEST_IS_DIR));
@@ -180,7 +189,14 @@ TEST_F(SettingsStoreTest, NothingIsWrittenWhenTheFileCanBeNeitherReadNorCreated)
   ClientConfig c;
   c.SettingsKeyPath = other / "Velmora/X/settings.ini";
   c.HotKey = 7;
-  LoadUserSettings(c);
+  {
+    testsupport::LogCapture log;
+    LoadUserSettings(c);
+    EXPECT_TRUE(log.Warned("cannot be created")) << testing::PrintToString(log.Warnings());
+    // Writing back at exit says so as well.
+    WriteBackUserSettings(c);
+    EXPECT_TRUE(log.Warned("cannot be written")) << testing::PrintToString(log.Warnings());
+  }
   EXPECT_EQ(c.HotKey, 7);
   EXPECT_EQ(ReadFile(other / "Velmora"), "a file");
 }

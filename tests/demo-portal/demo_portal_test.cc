@@ -16,6 +16,7 @@
 #include "config/text_codec.h"
 #include "demo-portal/portal_fixture.h"
 #include "base/gobject_ref.h"
+#include "net/installer_identity.h"
 #include "portal_logic.h"
 
 namespace {
@@ -279,6 +280,11 @@ TEST(DemoPortalUpdate, OfferedInstallerIsSignedWithTheDeploymentsUpdateKey) {
   const HttpReply installer = HttpGet(offer.url);
   ASSERT_EQ(installer.status, 200);
   EXPECT_EQ(installer.body.rfind("#!/bin/sh\n", 0), 0u);
+  // It states the deployment's product and the offered version inside the signed bytes.
+  const auto identity = ardentia::ReadInstallerIdentity(installer.body);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(identity->product, "BrightfoldArdentia");
+  EXPECT_EQ(identity->version, "1.0.0.2");
   EXPECT_TRUE(VerifiesWithDeploymentKey(installer.body, offer.signature));
   std::string altered = installer.body;
   altered.back() ^= 1;
@@ -315,7 +321,48 @@ TEST(DemoPortalUpdate, CorruptInstallerOptionBreaksTheSignature) {
   EXPECT_FALSE(VerifiesWithDeploymentKey(installer.body, offer.signature));
 }
 
+TEST(DemoPortalUpdate, OffersAGivenInstallerAsItsOwnVersionWithTheSignatureMadeAtItsBuild) {
+  testsupport::TempDir dir;
+  // A script and a binary payload after it.
+  const std::string bytes = "#!/bin/sh\n# Ardentia installer: BrightfoldArdentia 1.0.0.7\nexit 0\n" +
+                            std::string("\0\x1f\x8b", 3);
+  testsupport::WriteFile(dir / "setup.run", bytes);
+  testsupport::WriteFile(dir / "setup.run.sig", "c2lnbmF0dXJl\n");
+  struct Case {
+    std::vector<std::string> extra;
+    const char* offered;
+    bool intact;
+  } cases[] = {
+      {{}, "1.0.0.7", true},
+      // Offered under another number: the client's identity check is what refuses it.
+      {{"--offer", "1.0.0.9"}, "1.0.0.9", true},
+      {{"--corrupt-installer"}, "1.0.0.7", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--offer-installer", dir / "setup.run"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RunningPortal portal(args);
+    ASSERT_TRUE(portal.ok()) << portal.Stderr();
+    const Offer offer = ReadDescription(HttpGet(portal.base() + "/client/update.xml?1").body);
+    ASSERT_TRUE(offer.found);
+    EXPECT_EQ(offer.version, c.offered);
+    EXPECT_EQ(offer.signature, "c2lnbmF0dXJl");
+    const HttpReply installer = HttpGet(offer.url);
+    ASSERT_EQ(installer.status, 200);
+    EXPECT_EQ(installer.body == bytes, c.intact) << c.offered;
+  }
+}
+
 // --- Pages, assets, log -----------------------------------------------------------------
+
+TEST(DemoPortalPages, ScreenshotOfTheClientForItsSoftwareCatalogueEntry) {
+  RunningPortal portal;
+  ASSERT_TRUE(portal.ok()) << portal.Stderr();
+  const HttpReply shot = HttpGet(portal.base() + "/client/screenshot.png");
+  ASSERT_EQ(shot.status, 200);
+  EXPECT_EQ(shot.body.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(shot.body, testsupport::ReadFile(std::string(ARDENTIA_SOURCE_DIR) + "/docs/login-window.png"));
+}
 
 TEST(DemoPortalPages, LoginPageLinksBackToTheHostItWasAskedFor) {
   RunningPortal portal;
@@ -450,6 +497,9 @@ TEST(DemoPortalStart, RefusesToStartWithoutItsPortKeyOrConfiguration) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "short.seed", "c2hvcnQ=\n");
   testsupport::WriteFile(dir / "not-config.xml", "<html/>");
+  testsupport::WriteFile(dir / "plain.run", "#!/bin/sh\nexit 0\n");
+  testsupport::WriteFile(dir / "plain.run.sig", "c2ln");
+  testsupport::WriteFile(dir / "unsigned.run", "#!/bin/sh\n# Ardentia installer: B 1.0\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -462,6 +512,9 @@ TEST(DemoPortalStart, RefusesToStartWithoutItsPortKeyOrConfiguration) {
       {{"--port", "0", "--config", dir / "none.xml"}, 1, "cannot read the configuration"},
       {{"--port", "70000"}, 2, "bad arguments"},
       {{"--port", "0", "--offer", ""}, 2, "bad arguments"},
+      {{"--port", "0", "--offer-installer", dir / "plain.run"}, 1, "is not a client installer"},
+      {{"--port", "0", "--offer-installer", dir / "unsigned.run"}, 1,
+       "cannot read the installer or its signature"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {DEMO_PORTAL_PATH};

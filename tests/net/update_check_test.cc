@@ -7,9 +7,11 @@
 
 #include "config/text_codec.h"
 #include "net/download_thread.h"
+#include "net/installer_identity.h"
 #include "net/loopback_server.h"
 #include "net/net_test_support.h"
 #include "support/gui_support.h"
+#include "support/log_capture.h"
 
 namespace ardentia {
 namespace {
@@ -161,12 +163,19 @@ class UpdateFlowTest : public testing::Test {
       if (message == kMsgInstallerReady) check_->OnInstallerReady(id);
     };
     worker_.Start(false);
-    installer_ = "#!/bin/sh\necho started > '" + (client_dir_ / "marker") + "'\n";
+    installer_ = Installer("BrightfoldArdentia", "1.0.0.2");
+  }
+
+  // An installer that states `product` and `version` and records that it ran, with the
+  // process id the client handed it.
+  std::string Installer(const std::string& product, const std::string& version) const {
+    return "#!/bin/sh\n" + InstallerIdentityLine(product, version) +
+           "\necho \"started by $ARDENTIA_UPDATE_PID\" > '" + (client_dir_ / "marker") + "'\n";
   }
 
   void MakeCheck(const std::string& update_key) {
     check_ = std::make_unique<CUpdateCheck>(
-        &worker_, frame_.handle(), client_dir_.path(), update_key,
+        &worker_, frame_.handle(), client_dir_.path(), update_key, "BrightfoldArdentia",
         CUpdateCheck::Actions{[this] { ++hidden_; }, [this] { ++exits_; }});
   }
 
@@ -229,7 +238,8 @@ TEST_F(UpdateFlowTest, NewerSignedInstallerIsStartedThenWindowsHideAndTheClientE
   ASSERT_TRUE(SpinUntil([&] { return exits_ == 1; }));
   EXPECT_EQ(hidden_, 1);
   ASSERT_TRUE(SpinUntil([&] { return Exists(client_dir_ / "marker"); }));
-  EXPECT_EQ(ReadFile(client_dir_ / "marker"), "started\n");
+  // The installer learns which process to wait for before it starts the new client.
+  EXPECT_EQ(ReadFile(client_dir_ / "marker"), "started by " + std::to_string(getpid()) + "\n");
 
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -251,7 +261,7 @@ TEST_F(UpdateFlowTest, DescriptionIsReadFromTheDownloadWhenTheScratchCopyCannotB
   ServeDescription("1.0.0.2", key_.Sign(installer_));
   check_ = std::make_unique<CUpdateCheck>(
       &worker_, frame_.handle(), client_dir_ / "no/such/folder", key_.PublicBase64(),
-      CUpdateCheck::Actions{[this] { ++hidden_; }, [this] { ++exits_; }});
+      "BrightfoldArdentia", CUpdateCheck::Actions{[this] { ++hidden_; }, [this] { ++exits_; }});
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return exits_ == 1; }));
   ASSERT_TRUE(SpinUntil([&] { return Exists(client_dir_ / "marker"); }));
@@ -259,8 +269,18 @@ TEST_F(UpdateFlowTest, DescriptionIsReadFromTheDownloadWhenTheScratchCopyCannotB
 
 struct RefusedCase {
   const char* what;
-  enum { kTampered, kWrongKey, kNoKey, kNoSignature, kMissingInstaller } how;
+  enum {
+    kTampered,
+    kWrongKey,
+    kNoKey,
+    kNoSignature,
+    kMissingInstaller,
+    kOlderOfferedAsNewer,
+    kOtherProduct,
+    kNoIdentity
+  } how;
   bool installer_fetched;
+  const char* warning;  // what the operator is told; "" for nothing
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
@@ -269,6 +289,10 @@ class RefusedInstallerTest : public UpdateFlowTest,
 
 TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
   const RefusedCase& c = GetParam();
+  // Each of these is signed with the right key: only what the signed bytes say is wrong.
+  if (c.how == RefusedCase::kOlderOfferedAsNewer) installer_ = Installer("BrightfoldArdentia", "1.0.0.1");
+  if (c.how == RefusedCase::kOtherProduct) installer_ = Installer("OtherPortal", "1.0.0.2");
+  if (c.how == RefusedCase::kNoIdentity) installer_ = "#!/bin/sh\necho started > '" + (client_dir_ / "marker") + "'\n";
   const std::string served =
       c.how == RefusedCase::kTampered ? installer_ + "echo tampered >&2\n" : installer_;
   if (c.how != RefusedCase::kMissingInstaller) server_.Serve("/files/setup.run", 200, served);
@@ -278,9 +302,15 @@ TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
             : c.how == RefusedCase::kWrongKey ? other.PublicBase64()
                                               : key_.PublicBase64());
 
+  testsupport::LogCapture log;
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
   DrainWorker();
+  if (*c.warning == '\0') {
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+  } else {
+    EXPECT_TRUE(log.Warned(c.warning)) << testing::PrintToString(log.Warnings());
+  }
   EXPECT_EQ(frame_.Count(kMsgInstallerReady), c.installer_fetched ? 1 : 0);
   EXPECT_EQ(server_.RequestCount("/files/setup.run"), c.installer_fetched ? 1 : 0);
   testsupport::SpinFor(200ms);
@@ -293,12 +323,23 @@ TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedInstallerTest,
-    testing::Values(RefusedCase{"tampered_installer", RefusedCase::kTampered, true},
-                    RefusedCase{"wrong_key", RefusedCase::kWrongKey, true},
-                    RefusedCase{"no_update_key", RefusedCase::kNoKey, false},
-                    RefusedCase{"no_signature", RefusedCase::kNoSignature, false},
-                    RefusedCase{"installer_download_fails", RefusedCase::kMissingInstaller,
-                                true}),
+    testing::Values(
+        RefusedCase{"tampered_installer", RefusedCase::kTampered, true,
+                    "update 1.0.0.2 rejected: the installer's signature does not match"},
+        RefusedCase{"wrong_key", RefusedCase::kWrongKey, true,
+                    "update 1.0.0.2 rejected: the installer's signature does not match"},
+        RefusedCase{"no_update_key", RefusedCase::kNoKey, false,
+                    "update 1.0.0.2 skipped: the deployment has no updateKey"},
+        RefusedCase{"no_signature", RefusedCase::kNoSignature, false,
+                    "update 1.0.0.2 skipped: the portal offers it without a signature"},
+        RefusedCase{"installer_download_fails", RefusedCase::kMissingInstaller, true, ""},
+        RefusedCase{"older_installer_offered_as_newer", RefusedCase::kOlderOfferedAsNewer, true,
+                    "the signed installer is BrightfoldArdentia 1.0.0.1, not BrightfoldArdentia "
+                    "1.0.0.2"},
+        RefusedCase{"installer_of_another_product", RefusedCase::kOtherProduct, true,
+                    "the signed installer is OtherPortal 1.0.0.2"},
+        RefusedCase{"installer_without_identity", RefusedCase::kNoIdentity, true,
+                    "without an identity line"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.what; });
 
 class NotNewerTest : public UpdateFlowTest, public testing::WithParamInterface<const char*> {};
@@ -343,7 +384,8 @@ TEST_F(UpdateFlowTest, FailedDescriptionDownloadOrEmptyAddressDoesNothing) {
 
 TEST(UpdateCheck, WithoutAWorkerNothingHappens) {
   int exits = 0;
-  CUpdateCheck check(nullptr, 0, "/nonexistent", "key", {nullptr, [&] { ++exits; }});
+  CUpdateCheck check(nullptr, 0, "/nonexistent", "key", "BrightfoldArdentia",
+                     {nullptr, [&] { ++exits; }});
   check.CheckForUpdate("http://127.0.0.1:1/u.xml", 1);
   check.OnDescriptionReady(0);
   check.OnInstallerReady(0);

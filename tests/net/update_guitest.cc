@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "net/installer_identity.h"
 #include "net/loopback_server.h"
 #include "net/net_test_support.h"
 #include "support/gui_support.h"
@@ -46,7 +47,9 @@ class UpdateGui : public testing::Test {
                    client_})
                   .status,
               0);
-    installer_ = "#!/bin/sh\necho \"$0\" > '" + (dir_ / "installed") + "'\n";
+    installer_ = "#!/bin/sh\n" +
+                 ardentia::InstallerIdentityLine("BrightfoldArdentia", "1.0.0.2") +
+                 "\necho \"$0\" > '" + (dir_ / "installed") + "'\n";
     portal().Serve("/files/ArdentiaSetup.run", 200, installer_);
   }
 

@@ -1,7 +1,8 @@
 // demo-portal: the portal the default deployment points at, on the loopback addresses.
 //
-//   demo-portal [--port N] [--offer VERSION] [--log FILE] [--config FILE] [--seed FILE]
-//               [--ready-file FILE] [--corrupt-installer] [--load-beacon]
+//   demo-portal [--port N] [--offer VERSION] [--offer-installer FILE] [--log FILE]
+//               [--config FILE] [--seed FILE] [--ready-file FILE] [--corrupt-installer]
+//               [--load-beacon]
 //
 // Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot start (port taken, files
 // missing), 2 for bad options.
@@ -15,6 +16,7 @@
 
 #include "base/main_loop_source.h"
 #include "config/client_config.h"
+#include "net/installer_identity.h"
 #include "portal_logic.h"
 #include "portal_server.h"
 #include "request_log.h"
@@ -37,6 +39,7 @@ gboolean OnQuitSignal(gpointer loop) {
 int main(int argc, char** argv) {
   gint port = demoportal::kDefaultPort;
   g_autofree gchar* offer = nullptr;
+  g_autofree gchar* offer_installer = nullptr;
   g_autofree gchar* log_path = nullptr;
   g_autofree gchar* config_path = nullptr;
   g_autofree gchar* seed_path = nullptr;
@@ -47,8 +50,12 @@ int main(int argc, char** argv) {
       {"port", 'p', 0, G_OPTION_ARG_INT, &port,
        "Port on the loopback addresses (default 47800; 0 picks a free one)", "N"},
       {"offer", 0, 0, G_OPTION_ARG_STRING, &offer,
-       "Client version the update description offers (default: the client's own, 1.0.0.1)",
+       "Client version the update description offers (default: the client's own, or the "
+       "version the offered installer states)",
        "VERSION"},
+      {"offer-installer", 0, 0, G_OPTION_ARG_FILENAME, &offer_installer,
+       "Offer this installer (signed at its build: FILE.sig beside it) instead of the demo one",
+       "FILE"},
       {"log", 0, 0, G_OPTION_ARG_FILENAME, &log_path,
        "Append one JSON line per request to FILE", "FILE"},
       {"config", 0, 0, G_OPTION_ARG_FILENAME, &config_path,
@@ -109,7 +116,25 @@ int main(int argc, char** argv) {
   term_source.Set(g_unix_signal_add(SIGTERM, OnQuitSignal, loop));
 
   demoportal::PortalSettings settings;
+  settings.product = config.UserClientAbout();
   settings.offer_version = offer != nullptr ? offer : ardentia::kClientVersion;
+  if (offer_installer != nullptr) {
+    const std::string signature_file = std::string(offer_installer) + ".sig";
+    g_autofree gchar* installer = nullptr;
+    gsize installer_len = 0;
+    g_autofree gchar* signature = nullptr;
+    if (!g_file_get_contents(offer_installer, &installer, &installer_len, &error) ||
+        !g_file_get_contents(signature_file.c_str(), &signature, nullptr, &error)) {
+      return Fail(std::string("cannot read the installer or its signature: ") + error->message);
+    }
+    settings.installer.assign(installer, installer_len);
+    settings.installer_signature = g_strstrip(signature);
+    const auto identity = ardentia::ReadInstallerIdentity(settings.installer);
+    if (!identity) return Fail(std::string(offer_installer) + " is not a client installer");
+    // Offered as what it says it is, unless asked to offer it as something else.
+    if (offer == nullptr) settings.offer_version = identity->version;
+  }
+  settings.screenshot_file = DEMO_PORTAL_SCREENSHOT;
   settings.pw_key = config.PwKey();
   settings.corrupt_installer = corrupt_installer;
   settings.load_beacon = load_beacon;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "config/text_codec.h"
+#include "net/installer_identity.h"
 
 namespace demoportal {
 namespace {
@@ -162,9 +163,11 @@ std::string UpdateDescription(std::string_view version, std::string_view url,
   return std::string(printer.CStr(), printer.CStrSize() - 1);
 }
 
-std::string InstallerScript(std::string_view version, std::string_view report_url) {
+std::string InstallerScript(std::string_view product, std::string_view version,
+                            std::string_view report_url) {
   std::string s;
   s += "#!/bin/sh\n";
+  s += ardentia::InstallerIdentityLine(product, version) + "\n";
   s += "# Demo installer of the Ardentia client. It installs nothing: it records that it ran\n";
   s += "# and tells the demo portal, so that the update path can be shown and tested.\n";
   s += "version=" + ShellQuote(version) + "\n";

@@ -45,10 +45,11 @@ std::string GamePageUrl(std::string_view host, std::string_view uid_utf8);
 std::string UpdateDescription(std::string_view version, std::string_view url,
                               std::string_view signature);
 
-// The demo installer for `version`: a POSIX shell script that records its run in
-// $XDG_DATA_HOME/Velmora/demo-installer.log and reports it to `report_url` when curl is
-// there. It installs nothing.
-std::string InstallerScript(std::string_view version, std::string_view report_url);
+// The demo installer of `product` at `version`: a POSIX shell script with the installer
+// identity line, that records its run in $XDG_DATA_HOME/Velmora/demo-installer.log and
+// reports it to `report_url` when curl is there. It installs nothing.
+std::string InstallerScript(std::string_view product, std::string_view version,
+                            std::string_view report_url);
 
 // The host (with port) that pages link back to: the request's Host header when it is a
 // plain host name, IPv4 or bracketed IPv6 address with an optional port; otherwise

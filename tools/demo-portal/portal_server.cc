@@ -85,14 +85,21 @@ bool DemoPortal::Listen(int port, std::string* error) {
   g_autoslist(GUri) uris = soup_server_get_uris(server_.get());
   port_ = uris != nullptr ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
 
-  // The installer reports its run to this portal; its bytes are fixed from here on, so
-  // one signature serves every request.
-  g_autofree gchar* version =
-      g_uri_escape_string(settings_.offer_version.c_str(), nullptr, FALSE);
-  const std::string report =
-      "http://127.0.0.1:" + std::to_string(port_) + "/client/installed?version=" + version;
-  const std::string script = InstallerScript(settings_.offer_version, report);
-  installer_signature_ = signer_->Sign(script);
+  std::string script;
+  if (!settings_.installer.empty()) {
+    // A real installer comes signed from its build.
+    script = settings_.installer;
+    installer_signature_ = settings_.installer_signature;
+  } else {
+    // The demo installer reports its run to this portal; its bytes are fixed from here
+    // on, so one signature serves every request.
+    g_autofree gchar* version =
+        g_uri_escape_string(settings_.offer_version.c_str(), nullptr, FALSE);
+    const std::string report =
+        "http://127.0.0.1:" + std::to_string(port_) + "/client/installed?version=" + version;
+    script = InstallerScript(settings_.product, settings_.offer_version, report);
+    installer_signature_ = signer_->Sign(script);
+  }
   installer_ = settings_.corrupt_installer ? script + "# altered after signing\n" : script;
   return true;
 }
@@ -170,6 +177,19 @@ void DemoPortal::Route(SoupServerMessage* msg, const std::string& path, const st
     reply->content_type = "application/x-shellscript";
     reply->body = installer_;
     reply->headers.emplace_back("Cache-Control", "no-cache");
+  } else if (path == "/client/screenshot.png" && !settings_.screenshot_file.empty()) {
+    gchar* bytes = nullptr;
+    gsize len = 0;
+    if (g_file_get_contents(settings_.screenshot_file.c_str(), &bytes, &len, nullptr)) {
+      reply->content_type = "image/png";
+      reply->body.assign(bytes, len);
+      reply->headers.emplace_back("Cache-Control", "no-cache");
+      g_free(bytes);
+    } else {
+      reply->status = SOUP_STATUS_NOT_FOUND;
+      reply->content_type = "text/html; charset=utf-8";
+      reply->body = kNotFound;
+    }
   } else if (path == "/client/installed") {
     reply->status = SOUP_STATUS_NO_CONTENT;
   } else if (path == "/client/loaded") {

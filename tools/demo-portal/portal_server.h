@@ -1,6 +1,6 @@
 // The demo portal's HTTP server (libsoup's SoupServer, loopback only): the portal pages,
 // the game page and its assets, the user-information service, the update description and
-// the demo installer, and the request log.
+// the installer it offers, a screenshot of the client, and the request log.
 #ifndef ARDENTIA_TOOLS_DEMO_PORTAL_PORTAL_SERVER_H
 #define ARDENTIA_TOOLS_DEMO_PORTAL_PORTAL_SERVER_H
 
@@ -15,9 +15,17 @@
 
 namespace demoportal {
 
+using ardentia::signing::UpdateSigner;
+
 struct PortalSettings {
+  // The deployment's product name (userClientAbout), which the demo installer states.
+  std::string product;
   // The client version the update description offers.
   std::string offer_version;
+  // A real installer to offer in place of the demo one, with its base64 signature (made
+  // when it was built); empty for the demo installer.
+  std::string installer;
+  std::string installer_signature;
   // The deployment's signing key for user-information requests (UTF-8, may be empty).
   std::string pw_key;
   // Serve an installer whose bytes differ from the signed ones (to test the refusal).
@@ -25,6 +33,8 @@ struct PortalSettings {
   // The login page reports its load event to /client/loaded?t=<page clock in ms>, for the
   // start-up benchmark.
   bool load_beacon = false;
+  // The client's screenshot served at /client/screenshot.png (a PNG file); empty for none.
+  std::string screenshot_file;
 };
 
 class DemoPortal {

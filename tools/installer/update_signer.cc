@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace demoportal {
+namespace ardentia::signing {
 
 std::string Base64(const unsigned char* bytes, size_t len) {
   const size_t size = sodium_base64_encoded_len(len, sodium_base64_VARIANT_ORIGINAL);
@@ -55,4 +55,4 @@ std::string UpdateSigner::PublicKeyBase64() const {
   return Base64(public_key_, sizeof public_key_);
 }
 
-}  // namespace demoportal
+}  // namespace ardentia::signing

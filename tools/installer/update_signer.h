@@ -1,7 +1,7 @@
-// Signs the demo installer with the Ed25519 key whose public half the deployment's
+// Signs installers with the Ed25519 key whose public half the deployment's
 // configuration carries as updateKey.
-#ifndef ARDENTIA_TOOLS_DEMO_PORTAL_UPDATE_SIGNER_H
-#define ARDENTIA_TOOLS_DEMO_PORTAL_UPDATE_SIGNER_H
+#ifndef ARDENTIA_TOOLS_INSTALLER_UPDATE_SIGNER_H
+#define ARDENTIA_TOOLS_INSTALLER_UPDATE_SIGNER_H
 
 #include <sodium.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace demoportal {
+namespace ardentia::signing {
 
 class UpdateSigner {
  public:
@@ -34,6 +34,6 @@ class UpdateSigner {
 
 std::string Base64(const unsigned char* bytes, size_t len);
 
-}  // namespace demoportal
+}  // namespace ardentia::signing
 
 #endif

@@ -1,5 +1,7 @@
 #include "app/startup_guard.h"
 
+#include "base/gobject_ref.h"
+
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
@@ -84,8 +86,9 @@ bool BusIsSilent(const std::string& address, GMainContext* context,
       nullptr, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
         g_autoptr(GError) error = nullptr;
-        g_autoptr(GDBusConnection) connection =
-            g_dbus_connection_new_for_address_finish(result, &error);
+        // Only the answer matters; the connection itself is dropped.
+        const auto connection = GObjectRef<GDBusConnection>::Take(
+            g_dbus_connection_new_for_address_finish(result, &error));
         static_cast<Probe*>(data)->done = true;
       },
       probe);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 
 namespace {
 
@@ -12,27 +17,42 @@ using testsupport::Process;
 using testsupport::SpinUntil;
 using testsupport::WindowsOfClass;
 
-TEST(StartupGui, MainFrameIsFoundByItsClassAndNeverShown) {
-  Process client({ARDENTIA_CLIENT_PATH});
-  ASSERT_TRUE(SpinUntil([] { return !WindowsOfClass("ARD_CLASS").empty(); }, 20s))
-      << client.Stderr();
+// The default client, talking to the test's own portal.
+class StartupGui : public testsupport::PortalTest {
+ protected:
+  std::unique_ptr<Process> StartClient() {
+    auto client = std::make_unique<Process>(std::vector<std::string>{ARDENTIA_CLIENT_PATH},
+                                            std::vector<std::string>{portal().ClientEnvironment()});
+    EXPECT_TRUE(SpinUntil([] { return !WindowsOfClass("ARD_CLASS").empty(); }, 20s))
+        << client->Stderr();
+    // The update check at start went to this test's portal.
+    EXPECT_TRUE(SpinUntil([&] { return portal().Count("/client/update.xml") == 1; }, 20s))
+        << portal().Log();
+    return client;
+  }
+};
+
+TEST_F(StartupGui, MainFrameIsFoundByItsClassAndNeverShown) {
+  auto client = StartClient();
+  ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(WindowsOfClass("ARD_CLASS", /*only_visible=*/true).empty());
-  EXPECT_TRUE(client.Running());
-  client.Signal(SIGTERM);
+  EXPECT_TRUE(client->Running());
+  client->Signal(SIGTERM);
   int status = -1;
-  ASSERT_TRUE(client.WaitExit(10s, &status));
-  EXPECT_EQ(status, 0) << client.Stderr();
+  ASSERT_TRUE(client->WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client->Stderr();
 }
 
-TEST(StartupGui, InterruptShutsDownInOrder) {
-  Process client({ARDENTIA_CLIENT_PATH});
-  ASSERT_TRUE(SpinUntil([] { return !WindowsOfClass("ARD_CLASS").empty(); }, 20s));
-  client.Signal(SIGINT);
+TEST_F(StartupGui, InterruptShutsDownInOrder) {
+  auto client = StartClient();
+  ASSERT_FALSE(HasFailure());
+  client->Signal(SIGINT);
   int status = -1;
-  ASSERT_TRUE(client.WaitExit(10s, &status));
+  ASSERT_TRUE(client->WaitExit(10s, &status));
   EXPECT_EQ(status, 0);
 }
 
+// These deployments name no address at all: their clients have nothing to talk to.
 class BadConfigurationTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(BadConfigurationTest, ClientStillStartsAndRuns) {

@@ -161,7 +161,9 @@ class UpdateFlowTest : public testing::Test {
       if (message == kMsgInstallerReady) check_->OnInstallerReady(id);
     };
     worker_.Start(false);
-    installer_ = "#!/bin/sh\necho started > '" + (client_dir_ / "marker") + "'\n";
+    // The marker is written whole: a temporary name, then the final one.
+    installer_ = "#!/bin/sh\necho started > '" + (client_dir_ / "marker.tmp") + "' && mv '" +
+                 (client_dir_ / "marker.tmp") + "' '" + (client_dir_ / "marker") + "'\n";
   }
 
   void MakeCheck(const std::string& update_key) {
@@ -342,12 +344,25 @@ TEST_F(UpdateFlowTest, FailedDescriptionDownloadOrEmptyAddressDoesNothing) {
 }
 
 TEST(UpdateCheck, WithoutAWorkerNothingHappens) {
-  int exits = 0;
-  CUpdateCheck check(nullptr, 0, "/nonexistent", "key", {nullptr, [&] { ++exits; }});
-  check.CheckForUpdate("http://127.0.0.1:1/u.xml", 1);
+  LoopbackServer server;
+  SigningKey key;
+  const std::string installer = "#!/bin/sh\n";
+  server.Serve("/files/setup.run", 200, installer);
+  server.Serve("/u.xml", 200,
+               "<U><CLIENT version=\"1.0.0.2\" url=\"" + server.Url("/files/setup.run") +
+                   "\" signature=\"" + key.Sign(installer) + "\"/></U>");
+  TempDir client_dir;
+  int hides = 0, exits = 0;
+  CUpdateCheck check(nullptr, 0, client_dir.path(), key.PublicBase64(),
+                     {[&] { ++hides; }, [&] { ++exits; }});
+  check.CheckForUpdate(server.Url("/u.xml"), 1);
   check.OnDescriptionReady(0);
   check.OnInstallerReady(0);
+  EXPECT_EQ(hides, 0);
   EXPECT_EQ(exits, 0);
+  // The portal was never asked, and no scratch copy was written.
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(Exists(client_dir / "config.xml"));
 }
 
 }  // namespace

@@ -36,14 +36,19 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# -displayfd lets the server pick a free display number, so tests can run side by side.
-# Servers starting at the same moment can still pick the same number; the one that loses
-# exits ("server already running") and is started again.
+# The display number is drawn at random from a wide range rather than taken as the lowest
+# free one, so tests can run side by side with each other and with other people's X servers
+# on the machine: a number that was just given up by a server still shutting down may see
+# that server remove the socket file after a new server took the number over, and the file
+# socket is the only way into the display from a sandbox with a network of its own (as
+# WebKit's web processes have). A number in use makes the server exit at once ("server
+# already active"); another one is drawn then. -displayfd tells when the server is ready.
 num=""
-for _attempt in 1 2 3 4 5; do
+for _attempt in $(seq 1 20); do
+  want=$(( (RANDOM * 32768 + RANDOM) % 50000 + 1000 ))
   exec {dfd}<> <(:)
-  Xvfb -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
-    +extension Composite >"$tmp/xvfb.log" 2>&1 &
+  Xvfb ":$want" -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
+    +extension RANDR +extension Composite >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do
     if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi

@@ -499,6 +499,8 @@ TEST_F(TrayClientGui, ExitFromTheTrayMenuEndsTheClient) {
   ASSERT_TRUE(SpinUntil([&] { return (icon = TrayWindowOfClass(program_class)).has_value(); },
                         20s))
       << TrayTree() << client.Stderr();
+  EXPECT_TRUE(SpinUntil([&] { return portal().Count("/client/update.xml") == 1; }, 20s))
+      << portal().Log();
   const Rgb panel = ScreenPixel(icon->x - 4, icon->cy());
   EXPECT_TRUE(SpinUntil([&] { return ShareUnlike(Screenshot(*icon).get(), panel) > 0.3; }));
 

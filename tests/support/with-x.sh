@@ -50,11 +50,15 @@ for _attempt in $(seq 1 20); do
   Xvfb ":$want" -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
     +extension RANDR +extension Composite >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
+  # A read cut short by its timeout keeps what it got so far: the line is put together.
+  got=""
   for _ in $(seq 1 100); do
-    if read -r -t 0.1 -u "$dfd" num 2>/dev/null && [[ -n "$num" ]]; then break; fi
+    part=""
+    if read -r -t 0.1 -u "$dfd" part 2>/dev/null; then got+=$part; break; fi
+    got+=$part
     kill -0 "$xvfb" 2>/dev/null || break
   done
-  [[ -n "$num" ]] && break
+  [[ "$got" == "$want" ]] && { num=$got; break; }
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   exec {dfd}<&-
@@ -83,8 +87,12 @@ if [[ $wm -eq 1 ]]; then
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
   pids+=($!)
   # openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
-  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    echo "with-x.sh: window manager not ready" >&2
+  if ! wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    echo "with-x.sh: window manager not ready on $DISPLAY" >&2
+    kill -0 "$xvfb" 2>/dev/null || echo "with-x.sh: the X server has exited" >&2
+    cat "$tmp/xvfb.log" "$tmp/openbox.log" >&2
+    ls -l "/tmp/.X11-unix/X$num" "/tmp/.X$num-lock" >&2 || true
+  fi
 fi
 if [[ $compositor -eq 1 ]]; then
   xcompmgr >"$tmp/xcompmgr.log" 2>&1 &

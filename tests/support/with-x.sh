@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with a window manager, as a desktop
-# session would, and tears everything down afterwards.
+# Runs a command on a private X server (Xvfb) with a window manager and a session bus of
+# its own, as a desktop session would, and tears everything down afterwards.
 #
 #   with-x.sh [--screen WxH] [--compositor] [--tray] [--no-wm] [--home DIR|--keep-home] -- cmd...
 #
@@ -107,8 +107,11 @@ if [[ $tray -eq 1 ]]; then
   wait_for sh -c 'xprop -root | grep -q "_NET_SYSTEM_TRAY_S0" || xdotool search --class trayer' || true
 fi
 
+# The command gets a session bus of its own, ended with it. Without one, GLib starts a bus
+# through the display (dbus-launch), which outlives the run and can leave the program
+# waiting for it.
 set +e
-"$@"
+dbus-run-session -- "$@"
 rc=$?
 set -e
 exit $rc

@@ -58,8 +58,11 @@ class BadConfigurationTest : public testing::TestWithParam<const char*> {};
 TEST_P(BadConfigurationTest, ClientStillStartsAndRuns) {
   const std::string path = std::string(ARDENTIA_BINARY_DIR) + "/tests/app/" + GetParam();
   Process client({path});
-  // With empty values it has no class name to be found by; it must simply keep running.
-  testsupport::SpinFor(2s);
+  // With empty values its main frame has no class name to be found by; its windows still
+  // carry the program class of an empty product name. They are made once the client has
+  // started, and from then on it takes a termination signal in order.
+  ASSERT_TRUE(SpinUntil([&] { return !WindowsOfClass("Velmora..1").empty() || !client.Running(); },
+                        20s));
   ASSERT_TRUE(client.Running()) << client.Stderr();
   EXPECT_TRUE(WindowsOfClass("BROKEN_CLASS").empty());  // the malformed document gave nothing
   client.Signal(SIGTERM);

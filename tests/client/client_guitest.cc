@@ -152,12 +152,21 @@ std::string WmState(const std::string& id) {
   return "";
 }
 
-Rect WorkArea() {
+GdkMonitor* PrimaryMonitor() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  return monitor != nullptr ? monitor : gdk_display_get_monitor(gdk_display_get_default(), 0);
+}
+
+Rect WorkArea() {
   GdkRectangle r;
-  gdk_monitor_get_workarea(monitor, &r);
+  gdk_monitor_get_workarea(PrimaryMonitor(), &r);
   return {r.x, r.y, r.width, r.height};
+}
+
+int MonitorHeight() {
+  GdkRectangle r;
+  gdk_monitor_get_geometry(PrimaryMonitor(), &r);
+  return r.height;
 }
 
 std::string ProgramPath(const char* name) {
@@ -229,6 +238,10 @@ class ClientGui : public testsupport::PortalTest {
         "--transparent", "false", "--widthtype", "pixel", "--width", "120", "--height", "32",
         "--expand", "false", "--SetPartialStrut", "true"});
     ASSERT_TRUE(SpinUntil(TrayManagerPresent, 10s)) << "no system tray came up";
+    // The tray's panel takes its strip off the work area (the window manager says so a
+    // moment after the tray is up); the client is started on the settled desktop.
+    ASSERT_TRUE(SpinUntil([] { return WorkArea().height < MonitorHeight(); }, 10s))
+        << "the work area stays " << WorkArea();
     InstallFakeBrowser();
   }
 

@@ -10,6 +10,7 @@
 #include "app/app_message.h"
 #include "app/tray_icon.h"
 #include "app/tray_menu.h"
+#include "base/gobject_ref.h"
 #include "browser/browser_host.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -38,7 +39,7 @@ class CMainFrame : public MessageTarget, public BrowserHost {
   std::intptr_t OnAppMessage(unsigned message, std::uintptr_t wparam,
                              std::intptr_t lparam) override;
 
-  GtkWidget* widget() const { return window_; }
+  GtkWidget* widget() const { return window_.get(); }
 
   // Brings back the window the user works in: the game window in game mode, else the
   // login window, restored and raised. The tray's click and its "显示主界面" lead here.
@@ -95,7 +96,7 @@ class CMainFrame : public MessageTarget, public BrowserHost {
 
   std::string start_parameter_;
   std::string launch_argument_;
-  GtkWidget* window_ = nullptr;
+  GObjectRef<GtkWidget> window_;
   CTrayMenu tray_menu_;
   CTrayIcon tray_icon_;
   std::unique_ptr<CDownloadThread> download_worker_;

@@ -4,34 +4,13 @@
 
 #include "app/tray_rules.h"
 #include "config/resources.h"
+#include "skin/png_decode.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the toolkit's one client of the
 // freedesktop system-tray protocol that trays such as trayer and stalonetray speak.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace ardentia {
-
-namespace {
-
-GdkPixbuf* PixbufFromPng(const std::string& bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (loader == nullptr) return nullptr;
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
-                              bytes.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf != nullptr) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return pixbuf;
-}
-
-}  // namespace
-
-void CTrayIcon::Release::operator()(GtkStatusIcon* icon) const { g_object_unref(icon); }
 
 CTrayIcon::CTrayIcon() = default;
 
@@ -40,7 +19,7 @@ CTrayIcon::~CTrayIcon() { Remove(); }
 bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
   if (icon_) return false;
   owner_ = owner;
-  icon_.reset(gtk_status_icon_new());
+  icon_ = GObjectRef<GtkStatusIcon>::Take(gtk_status_icon_new());
   ShowPicture(kStandardIconSize);
   const std::string tip = TrayTip(title);
   gtk_status_icon_set_tooltip_text(icon_.get(), tip.c_str());
@@ -49,17 +28,17 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
   // The toolkit emits "activate" for a left button press and "popup-menu" for the
   // context-menu button; other pointer events (releases, moves, the middle button)
   // reach nobody.
-  activate_handler_ = g_signal_connect(
+  signals_.Connect(
       icon_.get(), "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
         static_cast<CTrayIcon*>(self)->Notify(kTrayLeftButtonDown);
       }),
       this);
-  popup_handler_ = g_signal_connect(
+  signals_.Connect(
       icon_.get(), "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
         static_cast<CTrayIcon*>(self)->Notify(kTrayRightButtonDown);
       }),
       this);
-  size_handler_ = g_signal_connect(
+  signals_.Connect(
       icon_.get(), "size-changed", G_CALLBACK(+[](GtkStatusIcon*, gint size, gpointer self) {
         static_cast<CTrayIcon*>(self)->ShowPicture(size);
         return gboolean{TRUE};
@@ -71,10 +50,7 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
 
 void CTrayIcon::Remove() {
   if (!icon_) return;
-  for (unsigned long* handler : {&activate_handler_, &popup_handler_, &size_handler_}) {
-    if (*handler != 0) g_signal_handler_disconnect(icon_.get(), *handler);
-    *handler = 0;
-  }
+  signals_.DisconnectAll();
   // Hiding takes the icon out of the tray at once, whoever else still holds a reference.
   gtk_status_icon_set_visible(icon_.get(), FALSE);
   icon_.reset();
@@ -88,10 +64,8 @@ bool CTrayIcon::IsEmbedded() const {
 
 std::string CTrayIcon::Tip() const {
   if (!icon_) return {};
-  gchar* tip = gtk_status_icon_get_tooltip_text(icon_.get());
-  std::string out = tip != nullptr ? tip : "";
-  g_free(tip);
-  return out;
+  g_autofree gchar* tip = gtk_status_icon_get_tooltip_text(icon_.get());
+  return tip != nullptr ? tip : "";
 }
 
 int CTrayIcon::PictureSize() const { return picture_size_; }
@@ -105,15 +79,13 @@ void CTrayIcon::Notify(std::intptr_t mouse_message) const {
 void CTrayIcon::ShowPicture(int wanted_size) {
   const int size = PickIconSize(IconSizes(kIconId), wanted_size);
   if (size == 0 || size == picture_size_) return;
-  std::optional<std::string> png = LoadIconPng(kIconId, size);
-  GdkPixbuf* pixbuf = png ? PixbufFromPng(*png) : nullptr;
-  if (pixbuf == nullptr) {
+  const GObjectRef<GdkPixbuf> pixbuf = DecodeIconResource(kIconId, size);
+  if (!pixbuf) {
     g_debug("tray: icon %d at %d pixels cannot be read", kIconId, size);
     return;
   }
   // A picture larger than the tray's slot is scaled down by the status icon.
-  gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
-  g_object_unref(pixbuf);
+  gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf.get());
   picture_size_ = size;
 }
 

@@ -4,11 +4,12 @@
 #ifndef ARDENTIA_APP_TRAY_ICON_H
 #define ARDENTIA_APP_TRAY_ICON_H
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/app_message.h"
+#include "base/gobject_ref.h"
+#include "base/signal_connections.h"
 
 typedef struct _GtkStatusIcon GtkStatusIcon;
 
@@ -29,7 +30,7 @@ class CTrayIcon {
   // Takes the icon out of the tray; nothing when it is not installed.
   void Remove();
 
-  bool installed() const { return icon_ != nullptr; }
+  bool installed() const { return static_cast<bool>(icon_); }
   // True while a tray holds the icon.
   bool IsEmbedded() const;
   std::string Tip() const;
@@ -38,19 +39,13 @@ class CTrayIcon {
   GtkStatusIcon* status_icon() const { return icon_.get(); }
 
  private:
-  struct Release {
-    void operator()(GtkStatusIcon* icon) const;
-  };
-
   void Notify(std::intptr_t mouse_message) const;
   void ShowPicture(int wanted_size);
 
-  std::unique_ptr<GtkStatusIcon, Release> icon_;
+  GObjectRef<GtkStatusIcon> icon_;
+  SignalConnections signals_;  // on icon_
   WindowHandle owner_ = 0;
   int picture_size_ = 0;
-  unsigned long activate_handler_ = 0;
-  unsigned long popup_handler_ = 0;
-  unsigned long size_handler_ = 0;
 };
 
 }  // namespace ardentia

@@ -14,20 +14,14 @@ constexpr char kCommandKey[] = "ardentia-command";
 
 }  // namespace
 
-void CTrayMenu::Release::operator()(GtkWidget* menu) const {
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
-}
-
 CTrayMenu::CTrayMenu() = default;
 
 CTrayMenu::~CTrayMenu() { Destroy(); }
 
 bool CTrayMenu::Load() {
   if (menu_) return false;
-  GtkWidget* menu = gtk_menu_new();
-  g_object_ref_sink(menu);
-  menu_.reset(menu);
+  menu_ = GObjectRef<GtkWidget>::Sink(gtk_menu_new());
+  GtkWidget* menu = menu_.get();
   for (const TrayMenuItem& entry : TrayMenuItems()) {
     GtkWidget* item = entry.text != nullptr ? gtk_menu_item_new_with_label(entry.text)
                                             : gtk_separator_menu_item_new();
@@ -43,7 +37,7 @@ bool CTrayMenu::Load() {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     gtk_widget_show(item);
   }
-  deactivate_handler_ = g_signal_connect(
+  signals_.Connect(
       menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer self) {
         static_cast<CTrayMenu*>(self)->OnDeactivate();
       }),
@@ -55,16 +49,16 @@ void CTrayMenu::Destroy() {
   CancelPending();
   done_ = nullptr;
   if (!menu_) return;
-  if (deactivate_handler_ != 0) g_signal_handler_disconnect(menu_.get(), deactivate_handler_);
-  deactivate_handler_ = 0;
+  signals_.DisconnectAll();
   // Items are destroyed with the menu; their handlers go with them.
+  gtk_widget_destroy(menu_.get());
   menu_.reset();
 }
 
 bool CTrayMenu::Track(Done done) {
   if (!menu_) return false;
   if (IsOpen()) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu_.get()));
-  if (finish_source_ != 0) {
+  if (finish_.active()) {
     CancelPending();
     Finish();
   }
@@ -72,9 +66,8 @@ bool CTrayMenu::Track(Done done) {
   done_ = std::move(done);
   // The click is the trigger: the menu takes its grab with that event's time, so a click
   // anywhere else or Escape closes it.
-  GdkEvent* trigger = gtk_get_current_event();
+  g_autoptr(GdkEvent) trigger = gtk_get_current_event();
   gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), trigger);
-  if (trigger != nullptr) gdk_event_free(trigger);
   return true;
 }
 
@@ -85,15 +78,15 @@ bool CTrayMenu::IsOpen() const {
 void CTrayMenu::OnDeactivate() {
   // The menu deactivates before the chosen item is activated, in the same event: the
   // outcome is handed back once that event has been handled.
-  if (finish_source_ != 0) return;
-  finish_source_ = g_idle_add(
+  if (finish_.active()) return;
+  finish_.Set(g_idle_add(
       +[](gpointer self) {
         auto* menu = static_cast<CTrayMenu*>(self);
-        menu->finish_source_ = 0;
+        menu->finish_.Forget();
         menu->Finish();
         return G_SOURCE_REMOVE;
       },
-      this);
+      this));
 }
 
 void CTrayMenu::Finish() {
@@ -102,9 +95,6 @@ void CTrayMenu::Finish() {
   if (done) done(command);
 }
 
-void CTrayMenu::CancelPending() {
-  if (finish_source_ != 0) g_source_remove(finish_source_);
-  finish_source_ = 0;
-}
+void CTrayMenu::CancelPending() { finish_.Remove(); }
 
 }  // namespace ardentia

@@ -5,7 +5,10 @@
 #define ARDENTIA_APP_TRAY_MENU_H
 
 #include <functional>
-#include <memory>
+
+#include "base/gobject_ref.h"
+#include "base/main_loop_source.h"
+#include "base/signal_connections.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -25,7 +28,7 @@ class CTrayMenu {
   bool Load();
   // Closes and releases the menu; a pending outcome is dropped.
   void Destroy();
-  bool loaded() const { return menu_ != nullptr; }
+  bool loaded() const { return static_cast<bool>(menu_); }
 
   // Opens the menu at the pointer, as the answer to the event being handled now (the
   // tray click). `done` gets the outcome after the menu has closed, on a later turn of
@@ -38,19 +41,15 @@ class CTrayMenu {
   GtkWidget* widget() const { return menu_.get(); }
 
  private:
-  struct Release {
-    void operator()(GtkWidget* menu) const;
-  };
-
   void OnDeactivate();
   void Finish();
   void CancelPending();
 
-  std::unique_ptr<GtkWidget, Release> menu_;
+  GObjectRef<GtkWidget> menu_;
+  SignalConnections signals_;  // on menu_
   Done done_;
   unsigned chosen_ = 0;
-  unsigned finish_source_ = 0;
-  unsigned long deactivate_handler_ = 0;
+  MainLoopSource finish_;
 };
 
 }  // namespace ardentia

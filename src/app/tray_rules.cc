@@ -38,9 +38,8 @@ TrayAction ActionForMenuCommand(unsigned command) {
 }
 
 std::string TrayTip(std::string_view title) {
-  gchar* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
+  g_autofree gchar* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
   std::string text = valid;
-  g_free(valid);
   std::size_t units = 0;
   for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
     // Characters beyond the basic plane take a surrogate pair: two units.

@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "browser/signal_connections.h"
-#include "net/gobject_ref.h"
+#include "base/gobject_ref.h"
+#include "base/signal_connections.h"
 #include "config/browser_features.h"
 #include "config/client_config.h"
 
@@ -22,10 +22,11 @@ class PopupWindow {
   explicit PopupWindow(WebKitWebView* opener) {
     // A fresh content manager: the page in this window gets no external object and no
     // command catcher, as a separate browser window would not.
-    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+    const auto content =
+        GObjectRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+    view_ = GObjectRef<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", BrowserSettings(),
-        "user-content-manager", content.get(), nullptr))));
+        "user-content-manager", content.get(), nullptr)));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), ClientConfig::Instance()->UserClientAbout().c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), kDefaultWidth, kDefaultHeight);

@@ -18,11 +18,10 @@ void CDocHostSite::Attach(WebKitWebView* view, WebKitUserContentManager* content
   // No 3-D border: the engine's view draws none. Themed controls: form controls follow
   // the desktop theme by themselves. No scroll bars: a user style sheet for the page.
   if ((flags & kFlagNoScrollBars) != 0) {
-    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+    g_autoptr(WebKitUserStyleSheet) sheet = webkit_user_style_sheet_new(
         HiddenScrollBarsStyleSheet(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
   }
   // The context menu and the script dialogs stay the engine's own (the standard menu,
   // alert() with its own box); only permissions are decided here.

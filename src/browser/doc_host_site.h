@@ -5,7 +5,7 @@
 #ifndef ARDENTIA_BROWSER_DOC_HOST_SITE_H
 #define ARDENTIA_BROWSER_DOC_HOST_SITE_H
 
-#include "browser/signal_connections.h"
+#include "base/signal_connections.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;

@@ -8,15 +8,13 @@ namespace ardentia {
 
 std::string UrlHost(std::string_view url) {
   const std::string text(url);
-  gchar* host = nullptr;
+  g_autofree gchar* host = nullptr;
   // Relaxed and undecoded: only the host is wanted, as the engine spelled it.
   if (!g_uri_split(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED),
                    nullptr, nullptr, &host, nullptr, nullptr, nullptr, nullptr, nullptr)) {
     return {};
   }
-  std::string result = host != nullptr ? host : "";
-  g_free(host);
-  return result;
+  return host != nullptr ? host : "";
 }
 
 bool IsPortalPage(std::string_view url, std::string_view cache) {

@@ -27,11 +27,10 @@ bool IsAboutAddress(std::string_view url) { return LowerCaseCopy(url).starts_wit
 // A string property of a script value; empty when missing or not a string.
 std::string StringProperty(JSCValue* object, const char* name) {
   std::string result;
-  GObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
+  const auto value = GObjectRef<JSCValue>::Take(jsc_value_object_get_property(object, name));
   if (value && jsc_value_is_string(value.get())) {
-    gchar* text = jsc_value_to_string(value.get());
+    g_autofree gchar* text = jsc_value_to_string(value.get());
     result = TextOf(text);
-    g_free(text);
   }
   return result;
 }
@@ -143,18 +142,17 @@ bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int
   if (view_) return false;
   id_ = id;
 
-  content_.reset(webkit_user_content_manager_new());
-  WebKitUserScript* script = webkit_user_script_new(
+  content_ = GObjectRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       PageScriptSource(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
-  webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler(content_.get(),
                                                               kPageMessageHandler);
 
-  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+  view_ = GObjectRef<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", BrowserContext(), "settings", BrowserSettings(),
-      "user-content-manager", content_.get(), nullptr))));
+      "user-content-manager", content_.get(), nullptr)));
   GtkWidget* widget = GTK_WIDGET(view_.get());
   g_object_set_data(G_OBJECT(widget), "ardentia-child-id", GINT_TO_POINTER(id));
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "base/gobject_ref.h"
+#include "base/signal_connections.h"
 #include "browser/doc_host_site.h"
 #include "browser/navigation_decision.h"
-#include "browser/signal_connections.h"
-#include "net/gobject_ref.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

@@ -32,7 +32,7 @@ bool CIEWnd::Create(GtkWidget* parent, unsigned, unsigned style) {
     holder = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(holder), FALSE);
   }
-  holder_.reset(GTK_WIDGET(g_object_ref_sink(holder)));
+  holder_ = GObjectRef<GtkWidget>::Sink(holder);
   if ((style & kStylePopup) == 0) {
     if (GTK_IS_FIXED(parent)) {
       gtk_fixed_put(GTK_FIXED(parent), holder, 0, 0);

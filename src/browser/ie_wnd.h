@@ -4,7 +4,7 @@
 #ifndef ARDENTIA_BROWSER_IE_WND_H
 #define ARDENTIA_BROWSER_IE_WND_H
 
-#include "net/gobject_ref.h"
+#include "base/gobject_ref.h"
 #include "browser/ie_view.h"
 
 typedef struct _GtkWidget GtkWidget;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "config/client_config.h"
-#include "net/gobject_ref.h"
+#include "base/gobject_ref.h"
 
 namespace ardentia {
 namespace {
@@ -20,10 +20,8 @@ std::string ClientFolder(const char* base) {
   // Named after the deployment, like the settings folder; the record is created if this
   // is the first use of it.
   const std::string name = ClientConfig::Instance()->UserClientAbout();
-  gchar* path = g_build_filename(base, "Velmora", name.c_str(), "browser", nullptr);
-  std::string result = path;
-  g_free(path);
-  return result;
+  g_autofree gchar* path = g_build_filename(base, "Velmora", name.c_str(), "browser", nullptr);
+  return path;
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ WebKitWebContext* BrowserContext() {
 
   const std::string data = BrowserDataDirectory();
   const std::string cache = BrowserCacheDirectory();
-  GObjectRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+  const auto manager = GObjectRef<WebKitWebsiteDataManager>::Take(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), BrowserCookieFile().c_str(),

@@ -13,28 +13,13 @@
 namespace ardentia {
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes a temporary file beside `path` through `fill`, with the permission bits `mode`,
 // flushed to disk; returns its name, or empty (nothing left behind) on failure.
 std::string WriteTemporary(const std::string& path, unsigned mode,
                            const std::function<bool(int)>& fill) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  gchar* base = g_path_get_basename(path.c_str());
+  g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+  g_autofree gchar* base = g_path_get_basename(path.c_str());
   std::string name = std::string(dir) + "/." + base + ".XXXXXX";
-  g_free(dir);
-  g_free(base);
   int fd = g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return {};
   bool ok = fill(fd) && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
@@ -48,13 +33,33 @@ std::string WriteTemporary(const std::string& path, unsigned mode,
 
 }  // namespace
 
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned mode) {
-  std::string temp = WriteTemporary(
-      path, mode, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
-  if (temp.empty()) return false;
-  if (g_rename(temp.c_str(), path.c_str()) != 0) {
-    g_unlink(temp.c_str());
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_set_contents_full(
+          path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                             G_FILE_SET_CONTENTS_DURABLE),
+          static_cast<int>(mode), &error)) {
+    g_debug("%s not written: %s", path.c_str(), error->message);
     return false;
+  }
+  // GLib creates the file through the process's umask; the bits asked for are the ones
+  // kept (a settings file keeps the mode it had).
+  if (g_chmod(path.c_str(), static_cast<int>(mode)) != 0) {
+    g_debug("%s keeps the umask's permission bits", path.c_str());
   }
   return true;
 }

@@ -4,12 +4,17 @@
 #ifndef ARDENTIA_CONFIG_FILE_OPS_H
 #define ARDENTIA_CONFIG_FILE_OPS_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ardentia {
 
-// Replaces (or creates) `path` with `bytes` and the permission bits `mode`.
+// Writes all `size` bytes to the descriptor, going on after interrupted or short writes.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// Replaces (or creates) `path` with `bytes` and the permission bits `mode`: consistent
+// (the old content or the new, never a mixture) and durable (on disk when it returns).
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned mode);
 
 // Creates `path` with `bytes` and `mode` only when no file of that name exists (a

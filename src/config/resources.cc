@@ -13,14 +13,20 @@ std::string ResourcePath(std::string_view type, int id) {
 
 namespace {
 
+std::string IconPath(int id, int size) {
+  return ResourcePath("ICON", id) + "/" + std::to_string(size);
+}
+
+GBytes* LookupPath(const std::string& path) {
+  return g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+}
+
 std::optional<std::string> LoadPath(const std::string& path) {
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  g_autoptr(GBytes) bytes = LookupPath(path);
   if (bytes == nullptr) return std::nullopt;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data != nullptr ? data : "", data != nullptr ? size : 0);
-  g_bytes_unref(bytes);
-  return out;
+  return std::string(data != nullptr ? data : "", data != nullptr ? size : 0);
 }
 
 }  // namespace
@@ -29,22 +35,25 @@ std::optional<std::string> LoadResource(std::string_view type, int id) {
   return LoadPath(ResourcePath(type, id));
 }
 
+GBytes* LookupResourceBytes(std::string_view type, int id) {
+  return LookupPath(ResourcePath(type, id));
+}
+
 std::vector<int> IconSizes(int id) {
   std::vector<int> sizes;
-  char** names = g_resources_enumerate_children(ResourcePath("ICON", id).c_str(),
-                                                G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  g_auto(GStrv) names = g_resources_enumerate_children(ResourcePath("ICON", id).c_str(),
+                                                       G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (names == nullptr) return sizes;
   for (char** n = names; *n != nullptr; ++n) {
     int size = std::atoi(*n);
     if (size > 0) sizes.push_back(size);
   }
-  g_strfreev(names);
   std::sort(sizes.rbegin(), sizes.rend());
   return sizes;
 }
 
-std::optional<std::string> LoadIconPng(int id, int size) {
-  return LoadPath(ResourcePath("ICON", id) + "/" + std::to_string(size));
-}
+std::optional<std::string> LoadIconPng(int id, int size) { return LoadPath(IconPath(id, size)); }
+
+GBytes* LookupIconBytes(int id, int size) { return LookupPath(IconPath(id, size)); }
 
 }  // namespace ardentia

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+typedef struct _GBytes GBytes;
+
 namespace ardentia {
 
 inline constexpr int kConfigDocumentId = 400;
@@ -21,10 +23,14 @@ std::string ResourcePath(std::string_view type, int id);
 // The bytes of a resource, or nothing when the bundle has no such resource. An empty
 // resource is returned as an empty string.
 std::optional<std::string> LoadResource(std::string_view type, int id);
+// The same bytes where the bundle keeps them, without a copy (a new reference; null when
+// there is no such resource).
+GBytes* LookupResourceBytes(std::string_view type, int id);
 
 // The sizes (in pixels, largest first) at which the icon `id` exists, and one of them.
 std::vector<int> IconSizes(int id);
 std::optional<std::string> LoadIconPng(int id, int size);
+GBytes* LookupIconBytes(int id, int size);
 
 }  // namespace ardentia
 

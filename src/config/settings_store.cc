@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <memory>
 #include <vector>
 
 #include "config/client_config.h"
@@ -21,16 +20,9 @@ namespace {
 // A value and its terminator must fit 1024 UTF-16 units, as in the registry's buffer.
 constexpr glong kMaxValueUnits = 1023;
 
-struct KeyFileUnref {
-  void operator()(GKeyFile* kf) const { g_key_file_unref(kf); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileUnref>;
-
 std::string FolderOf(const std::string& path) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  std::string out = dir;
-  g_free(dir);
-  return out;
+  g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+  return dir;
 }
 
 // An exclusive lock on the settings folder for one read-and-write of the file, so two
@@ -68,50 +60,45 @@ bool KeepAside(const std::string& path) {
   return false;
 }
 
-// The settings file's content, or an empty one when there is no file yet. Null when the
-// file can be neither read nor created: then nothing may be written.
-KeyFilePtr OpenOrCreate(const std::string& path) {
-  KeyFilePtr kf(g_key_file_new());
-  gchar* text = nullptr;
+// The settings file's content, or an empty one when there is no file yet (a new key file
+// for the caller to unref). Null when the file can be neither read nor created: then
+// nothing may be written.
+GKeyFile* OpenOrCreate(const std::string& path) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  g_autofree gchar* text = nullptr;
   gsize len = 0;
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_file_get_contents(path.c_str(), &text, &len, &error)) {
     const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-    g_error_free(error);
-    return missing ? std::move(kf) : nullptr;
+    return missing ? g_steal_pointer(&kf) : nullptr;
   }
   const bool parsed = g_key_file_load_from_data(
-      kf.get(), text, len,
+      kf, text, len,
       static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
       nullptr);
-  g_free(text);
-  if (parsed) return kf;
+  if (parsed) return g_steal_pointer(&kf);
   // Not a key file: what the user had is kept aside, never overwritten.
   if (!KeepAside(path)) return nullptr;
-  return KeyFilePtr(g_key_file_new());
+  return g_key_file_new();
 }
 
 bool Save(GKeyFile* kf, const std::string& path) {
   gsize len = 0;
-  gchar* data = g_key_file_to_data(kf, &len, nullptr);
+  g_autofree gchar* data = g_key_file_to_data(kf, &len, nullptr);
   if (data == nullptr) return false;
   GStatBuf st;
   const unsigned mode = g_stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-  bool ok = ReplaceFileWhole(path, std::string_view(data, len), mode);
-  g_free(data);
-  return ok;
+  return ReplaceFileWhole(path, std::string_view(data, len), mode);
 }
 
 // The value as text, when it is one the store accepts.
 bool QueryValue(GKeyFile* kf, const char* name, std::string* out) {
-  gchar* value = g_key_file_get_string(kf, kSettingsGroup, name, nullptr);
+  g_autofree gchar* value = g_key_file_get_string(kf, kSettingsGroup, name, nullptr);
   if (value == nullptr) return false;  // missing, or not valid text
   glong units = 0;
-  gunichar2* utf16 = g_utf8_to_utf16(value, -1, nullptr, &units, nullptr);
+  g_autofree gunichar2* utf16 = g_utf8_to_utf16(value, -1, nullptr, &units, nullptr);
   const bool fits = utf16 != nullptr && units <= kMaxValueUnits;
   if (fits) *out = value;
-  g_free(utf16);
-  g_free(value);
   return fits;
 }
 
@@ -131,11 +118,11 @@ int ParseSettingsValue(std::string_view text) {
 bool WriteSettingsValue(const std::string& path, std::string_view name, std::string_view text) {
   if (!PrepareFolder(path)) return false;
   FolderLock lock(FolderOf(path));
-  KeyFilePtr kf = OpenOrCreate(path);
-  if (!kf) return false;
-  g_key_file_set_string(kf.get(), kSettingsGroup, std::string(name).c_str(),
+  g_autoptr(GKeyFile) kf = OpenOrCreate(path);
+  if (kf == nullptr) return false;
+  g_key_file_set_string(kf, kSettingsGroup, std::string(name).c_str(),
                         std::string(text).c_str());
-  return Save(kf.get(), path);
+  return Save(kf, path);
 }
 
 void LoadUserSettings(ClientConfig& config) {
@@ -151,14 +138,14 @@ void LoadUserSettings(ClientConfig& config) {
   std::vector<const Entry*> replace;
   {
     FolderLock lock(FolderOf(path));
-    KeyFilePtr kf = OpenOrCreate(path);
-    if (!kf) {
+    g_autoptr(GKeyFile) kf = OpenOrCreate(path);
+    if (kf == nullptr) {
       g_debug("settings: %s can be neither read nor created", path.c_str());
       return;
     }
     for (const Entry& e : entries) {
       std::string text;
-      if (QueryValue(kf.get(), e.name, &text)) {
+      if (QueryValue(kf, e.name, &text)) {
         *e.field = ParseSettingsValue(text);
       } else {
         replace.push_back(&e);

@@ -42,10 +42,8 @@ std::string ConvertLossy(std::string_view in, const char* to, const char* from,
 }
 
 std::string ValidUtf8(std::string_view bytes) {
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  return valid;
 }
 
 }  // namespace
@@ -61,8 +59,16 @@ std::string EncodeAnsi(std::string_view utf8) {
 std::string DecodeDeclared(std::string_view bytes, std::string_view encoding) {
   std::string enc(encoding);
   for (char& c : enc) c = g_ascii_tolower(c);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8") return ValidUtf8(bytes);
-  return DecodeAnsi(bytes);
+  if (enc == "utf-8" || enc == "utf8") return ValidUtf8(bytes);
+  constexpr std::string_view kAnsiFamily[] = {"", "gb2312", "gbk", "gb18030", "cp936"};
+  for (std::string_view name : kAnsiFamily) {
+    if (enc == name) return DecodeAnsi(bytes);
+  }
+  // A declared encoding the system cannot convert reads as the code page's text.
+  GIConv cd = g_iconv_open("UTF-8", enc.c_str());
+  if (cd == reinterpret_cast<GIConv>(-1)) return DecodeAnsi(bytes);
+  g_iconv_close(cd);
+  return ConvertLossy(bytes, "UTF-8", enc.c_str(), kReplacement);
 }
 
 }  // namespace ardentia

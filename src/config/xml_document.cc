@@ -5,6 +5,7 @@
 namespace ardentia {
 namespace {
 
+// The encoding named by the document's declaration; empty when none names one.
 std::string DeclaredEncoding(const tinyxml2::XMLDocument& doc) {
   for (const tinyxml2::XMLNode* n = doc.FirstChild(); n != nullptr; n = n->NextSibling()) {
     const tinyxml2::XMLDeclaration* decl = n->ToDeclaration();
@@ -40,7 +41,9 @@ std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& x
     xml.Clear();
     return {};
   }
-  return DeclaredEncoding(xml);
+  std::string encoding = DeclaredEncoding(xml);
+  if (encoding.empty() && xml.HasBOM()) encoding = "utf-8";
+  return encoding;
 }
 
 }  // namespace ardentia

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "net/http_transfer.h"
@@ -15,12 +16,15 @@ namespace {
 // The last path segment of a URL, without query or fragment, kept to characters that are
 // safe in a file name; "download" when nothing is left.
 std::string UrlFileName(std::string_view url) {
-  std::string_view path = url.substr(0, url.find_first_of("?#"));
-  const size_t scheme = path.find("://");
-  if (scheme != std::string_view::npos) path.remove_prefix(scheme + 3);
-  const size_t slash = path.rfind('/');
-  std::string_view last =
-      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  // Relaxed and undecoded: the path as the address spells it, whatever else it holds.
+  g_autofree gchar* path = nullptr;
+  const std::string text(url);
+  g_uri_split(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED),
+              nullptr, nullptr, nullptr, nullptr, &path, nullptr, nullptr, nullptr);
+  // What follows the path's last '/'; a path ending in '/' (a folder) names no file, and
+  // neither does a bare word, which the address has as its host or a relative name.
+  const char* slash = path != nullptr ? strrchr(path, '/') : nullptr;
+  const std::string_view last = slash != nullptr ? std::string_view(slash + 1) : std::string_view();
   std::string name;
   for (char c : last) {
     if (name.size() >= 64) break;
@@ -100,11 +104,9 @@ void CDownloadThread::CancelTransfer() {
 }
 
 std::string CDownloadThread::CacheFilePath(std::string_view url) const {
-  gchar* digest = g_compute_checksum_for_data(
+  g_autofree gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(url.data()), url.size());
-  std::string name = std::string(digest, 16) + "-" + UrlFileName(url);
-  g_free(digest);
-  return cache_dir_ + "/" + name;
+  return cache_dir_ + "/" + std::string(digest, 16) + "-" + UrlFileName(url);
 }
 
 CDownloadThread::Outcome CDownloadThread::Attempt(const THREAD_PARAM_DOWN& job,

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/gobject_ref.h"
+#include "config/file_ops.h"
 #include "net/thread_base.h"
 
 namespace ardentia {
@@ -18,7 +18,7 @@ namespace {
 constexpr gsize kReadSize = 512 * 1024;
 
 GObjectRef<SoupMessage> NewRequest(const std::string& url) {
-  GObjectRef<SoupMessage> msg(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+  auto msg = GObjectRef<SoupMessage>::Take(soup_message_new(SOUP_METHOD_GET, url.c_str()));
   if (msg) {
     // Always from the server, never from a cache on the way.
     SoupMessageHeaders* headers = soup_message_get_request_headers(msg.get());
@@ -28,24 +28,11 @@ GObjectRef<SoupMessage> NewRequest(const std::string& url) {
   return msg;
 }
 
-SoupSession* NewSession(std::chrono::seconds io_timeout) {
-  SoupSession* session = soup_session_new();
-  soup_session_set_user_agent(session, kUserAgent);
-  soup_session_set_timeout(session, static_cast<guint>(io_timeout.count()));
+GObjectRef<SoupSession> NewSession(std::chrono::seconds io_timeout) {
+  auto session = GObjectRef<SoupSession>::Take(soup_session_new());
+  soup_session_set_user_agent(session.get(), kUserAgent);
+  soup_session_set_timeout(session.get(), static_cast<guint>(io_timeout.count()));
   return session;
-}
-
-bool WriteAll(int fd, const char* data, gsize size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<gsize>(n);
-  }
-  return true;
 }
 
 // Cancels a GCancellable when a deadline passes, unless disarmed first.
@@ -97,22 +84,20 @@ class PrivateContext {
 
 bool IsWebUrl(std::string_view url) {
   std::string text(url);
-  GUri* uri = g_uri_parse(text.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  g_autoptr(GUri) uri =
+      g_uri_parse(text.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
   if (uri == nullptr) return false;
   const char* scheme = g_uri_get_scheme(uri);
   const char* host = g_uri_get_host(uri);
-  const bool web = scheme != nullptr &&
-                   (g_ascii_strcasecmp(scheme, "http") == 0 ||
-                    g_ascii_strcasecmp(scheme, "https") == 0) &&
-                   host != nullptr && *host != '\0';
-  g_uri_unref(uri);
-  return web;
+  return scheme != nullptr &&
+         (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
+         host != nullptr && *host != '\0';
 }
 
 HttpTransfer::HttpTransfer(const ManualResetEvent* stop, std::chrono::seconds io_timeout)
     : stop_(stop), context_(g_main_context_new()) {
   g_main_context_push_thread_default(context_);
-  session_.reset(NewSession(io_timeout));
+  session_ = NewSession(io_timeout);
   // Files are stored as the server sends them, byte for byte (an installer is checked
   // against its signature); no content decoding.
   soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
@@ -129,7 +114,8 @@ GCancellable* HttpTransfer::BeginTransfer() {
   // Checked under the lock that Cancel takes: a stop either comes before this check or
   // finds the new transfer's cancellable.
   if (stop_ != nullptr && stop_->IsSet()) return nullptr;
-  current_.reset(g_cancellable_new());
+  current_ = GObjectRef<GCancellable>::Take(g_cancellable_new());
+  // The transfer keeps a reference of its own, used outside the lock that guards current_.
   return static_cast<GCancellable*>(g_object_ref(current_.get()));
 }
 
@@ -147,7 +133,7 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
   if (!IsWebUrl(url) || path.empty()) return false;
   GObjectRef<SoupMessage> msg = NewRequest(url);
   if (!msg) return false;
-  GObjectRef<GCancellable> cancellable_ref(BeginTransfer());
+  const auto cancellable_ref = GObjectRef<GCancellable>::Take(BeginTransfer());
   if (!cancellable_ref) return false;
   GCancellable* cancellable = cancellable_ref.get();
   struct EndGuard {
@@ -155,11 +141,11 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
     ~EndGuard() { transfer->EndTransfer(); }
   } end_guard{this};
 
-  GError* error = nullptr;
-  GObjectRef<GInputStream> in(soup_session_send(session_.get(), msg.get(), cancellable, &error));
+  g_autoptr(GError) error = nullptr;
+  const auto in = GObjectRef<GInputStream>::Take(
+      soup_session_send(session_.get(), msg.get(), cancellable, &error));
   if (!in) {
     g_debug("download of %s failed: %s", url.c_str(), error != nullptr ? error->message : "");
-    g_clear_error(&error);
     return false;
   }
   const guint status = soup_message_get_status(msg.get());
@@ -174,11 +160,9 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
           ? soup_message_headers_get_content_length(response)
           : -1;
 
-  gchar* dir = g_path_get_dirname(path.c_str());
-  gchar* base = g_path_get_basename(path.c_str());
+  g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+  g_autofree gchar* base = g_path_get_basename(path.c_str());
   std::string temp = std::string(dir) + "/." + base + ".part-XXXXXX";
-  g_free(dir);
-  g_free(base);
   const int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     g_debug("cannot write beside %s: %s", path.c_str(), g_strerror(errno));
@@ -193,7 +177,6 @@ bool HttpTransfer::DownloadToFile(const std::string& url, const std::string& pat
     gssize n = g_input_stream_read(in.get(), buffer.data(), buffer.size(), cancellable, &error);
     if (n < 0) {
       g_debug("download of %s broke off: %s", url.c_str(), error->message);
-      g_clear_error(&error);
       ok = false;
       break;
     }
@@ -219,17 +202,16 @@ std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadli
   PrivateContext context;
   const auto io_timeout =
       std::chrono::ceil<std::chrono::seconds>(deadline) + std::chrono::seconds(1);
-  GObjectRef<SoupSession> session(NewSession(io_timeout));
-  GObjectRef<GCancellable> cancellable(g_cancellable_new());
+  const GObjectRef<SoupSession> session = NewSession(io_timeout);
+  const auto cancellable = GObjectRef<GCancellable>::Take(g_cancellable_new());
   Watchdog watchdog(cancellable.get(), deadline);
 
   std::string body;
-  GError* error = nullptr;
-  GObjectRef<GInputStream> in(
+  g_autoptr(GError) error = nullptr;
+  const auto in = GObjectRef<GInputStream>::Take(
       soup_session_send(session.get(), msg.get(), cancellable.get(), &error));
   if (!in) {
     g_debug("request failed: %s", error != nullptr ? error->message : "");
-    g_clear_error(&error);
     return body;
   }
   // The status is not looked at: an error page's body is an answer like any other.
@@ -239,7 +221,6 @@ std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadli
     if (n <= 0) break;
     body.append(buffer, static_cast<size_t>(n));
   }
-  g_clear_error(&error);
   g_input_stream_close(in.get(), nullptr, nullptr);
   return body;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/gobject_ref.h"
+#include "base/gobject_ref.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GMainContext GMainContext;

@@ -55,11 +55,10 @@ std::optional<std::string> DecodeBase64(std::string_view text, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  gchar* text = nullptr;
+  g_autofree gchar* text = nullptr;
   gsize len = 0;
   if (!g_file_get_contents(path.c_str(), &text, &len, nullptr)) return false;
   bytes.assign(text, len);
-  g_free(text);
   return true;
 }
 
@@ -99,17 +98,14 @@ bool VerifyInstallerSignature(const std::string& path, std::string_view signatur
   std::optional<std::string> key = DecodeBase64(key_base64, crypto_sign_PUBLICKEYBYTES);
   std::optional<std::string> signature = DecodeBase64(signature_base64, crypto_sign_BYTES);
   if (!key || !signature) return false;
-  GMappedFile* mapped = g_mapped_file_new(path.c_str(), FALSE, nullptr);
+  g_autoptr(GMappedFile) mapped = g_mapped_file_new(path.c_str(), FALSE, nullptr);
   if (mapped == nullptr) return false;
   const char* contents = g_mapped_file_get_contents(mapped);
   const size_t length = g_mapped_file_get_length(mapped);
-  const bool valid =
-      crypto_sign_verify_detached(
-          reinterpret_cast<const unsigned char*>(signature->data()),
-          reinterpret_cast<const unsigned char*>(contents != nullptr ? contents : ""), length,
-          reinterpret_cast<const unsigned char*>(key->data())) == 0;
-  g_mapped_file_unref(mapped);
-  return valid;
+  return crypto_sign_verify_detached(
+             reinterpret_cast<const unsigned char*>(signature->data()),
+             reinterpret_cast<const unsigned char*>(contents != nullptr ? contents : ""), length,
+             reinterpret_cast<const unsigned char*>(key->data())) == 0;
 }
 
 std::string QuoteCommandPath(std::string_view path) {

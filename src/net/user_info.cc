@@ -67,11 +67,9 @@ std::string UserInfoSignature(std::string_view start_parameter, std::int32_t tim
   const std::string text =
       std::string(start_parameter) + std::to_string(time) + std::string(pw_key);
   const std::string bytes = EncodeAnsi(text);
-  gchar* digest = g_compute_checksum_for_data(
+  g_autofree gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string hex(digest);
-  g_free(digest);
-  return hex;
+  return digest;
 }
 
 std::string UserInfoRequestUrl(std::string_view format, std::string_view start_parameter,

@@ -1,65 +1,12 @@
 #include "skin/image_ex.h"
 
 #include <cairo.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdint>
-#include <cstring>
-#include <optional>
 #include <utility>
 
-#include "config/resources.h"
-#include "skin/premultiply.h"
+#include "skin/png_decode.h"
 
 namespace ardentia {
-namespace {
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
-// Whether the bytes are a PNG signature followed by whole chunks up to IEND. gdk-pixbuf's
-// loader accepts a file cut short and leaves the missing rows blank; a cut picture is a
-// decoder error here.
-bool IsCompletePng(std::string_view png) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto* p = reinterpret_cast<const unsigned char*>(png.data());
-  const size_t size = png.size();
-  if (size < 8 || std::memcmp(p, kSignature, 8) != 0) return false;
-  size_t at = 8;
-  while (size - at >= 12) {
-    const std::uint32_t length = BigEndian32(p + at);
-    if (length > size - at - 12) return false;
-    const bool end = std::memcmp(p + at + 4, "IEND", 4) == 0;
-    at += 12 + length;
-    if (end) return true;
-  }
-  return false;
-}
-
-// Decodes PNG bytes with gdk-pixbuf; null on any error.
-GdkPixbuf* DecodePng(std::string_view png) {
-  if (!IsCompletePng(png)) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (loader == nullptr) return nullptr;
-  GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
-                                    png.size(), &error);
-  ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
-  GdkPixbuf* pixbuf = nullptr;
-  if (ok) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf != nullptr) g_object_ref(pixbuf);
-  } else if (error != nullptr) {
-    g_debug("picture does not decode: %s", error->message);
-  }
-  g_clear_error(&error);
-  g_object_unref(loader);
-  return pixbuf;
-}
-
-}  // namespace
 
 CImageEx::CImageEx() = default;
 
@@ -88,53 +35,24 @@ void CImageEx::Release() {
 }
 
 bool CImageEx::LoadFromResource(int id) {
-  std::optional<std::string> bytes = LoadResource("PNG", id & 0xFFFF);
-  if (!bytes || bytes->empty()) {
-    Release();
-    return false;
-  }
-  return LoadFromStream(*bytes);
+  Release();
+  return Adopt(DecodePngResource(id & 0xFFFF).get());
 }
 
 bool CImageEx::LoadFromStream(std::string_view png) {
   Release();
-  GdkPixbuf* pixbuf = DecodePng(png);
-  if (pixbuf == nullptr) return false;
-  const int w = gdk_pixbuf_get_width(pixbuf);
-  const int h = gdk_pixbuf_get_height(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels != (alpha ? 4 : 3)) {
-    g_object_unref(pixbuf);
-    return false;
-  }
-  cairo_surface_t* s =
-      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    g_object_unref(pixbuf);
-    return false;
-  }
-  cairo_surface_flush(s);
-  const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
-  const int src_stride = gdk_pixbuf_get_rowstride(pixbuf);
-  unsigned char* dst = cairo_image_surface_get_data(s);
-  const int dst_stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(y) * dst_stride);
-    const guchar* in = src + static_cast<size_t>(y) * src_stride;
-    if (alpha) {
-      PremultiplyRow(in, row, w);
-    } else {
-      PackRgbRow(in, row, w);
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  g_object_unref(pixbuf);
+  // The caller's bytes, read in place for the decode.
+  g_autoptr(GBytes) bytes = g_bytes_new_static(png.data(), png.size());
+  return Adopt(DecodePng(bytes).get());
+}
+
+bool CImageEx::Adopt(GdkPixbuf* pixbuf) {
+  cairo_surface_t* s = SurfaceFromPixbuf(pixbuf);
+  if (s == nullptr) return false;
   surface_ = s;
-  width_ = w;
-  height_ = h;
-  has_alpha_ = alpha;
+  width_ = cairo_image_surface_get_width(s);
+  height_ = cairo_image_surface_get_height(s);
+  has_alpha_ = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace ardentia {
 
@@ -55,6 +56,9 @@ class CImageEx {
   bool DrawNineGrid(cairo_t* cr, int x, int y, int w, int h, const NineGrid& margins) const;
 
  private:
+  // Takes the decoded picture's pixels as the bitmap; false (no bitmap) without one.
+  bool Adopt(GdkPixbuf* pixbuf);
+
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0;
   int height_ = 0;

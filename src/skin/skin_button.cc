@@ -18,12 +18,7 @@ CSkinButton::~CSkinButton() {
   hover_timer_.Remove();
   flash_timer_.Remove();
   click_idle_.Remove();
-  motion_.Disconnect();
-  enter_.Disconnect();
-  leave_.Disconnect();
-  press_.Disconnect();
-  release_.Disconnect();
-  realize_.Disconnect();
+  signals_.DisconnectAll();
   if (widget_) gtk_widget_destroy(widget_.get());
 }
 
@@ -36,19 +31,19 @@ bool CSkinButton::CreateControl(SkinButtonHost* owner, int id) {
   GtkWidget* layer = owner->ButtonLayer();
   if (layer == nullptr || !GTK_IS_FIXED(layer)) return true;
   // An input-only box: it takes the pointer over the button and paints nothing.
-  widget_ = GObjectHolder<GtkWidget>(gtk_event_box_new());
+  widget_ = GObjectRef<GtkWidget>::Sink(gtk_event_box_new());
   GtkWidget* box = widget_.get();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
   gtk_event_box_set_above_child(GTK_EVENT_BOX(box), TRUE);
   gtk_widget_add_events(box, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                  GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
                                  GDK_LEAVE_NOTIFY_MASK);
-  motion_ = SignalConnection(box, "motion-notify-event", G_CALLBACK(OnMotionEvent), this);
-  enter_ = SignalConnection(box, "enter-notify-event", G_CALLBACK(OnEnterEvent), this);
-  leave_ = SignalConnection(box, "leave-notify-event", G_CALLBACK(OnLeaveEvent), this);
-  press_ = SignalConnection(box, "button-press-event", G_CALLBACK(OnPressEvent), this);
-  release_ = SignalConnection(box, "button-release-event", G_CALLBACK(OnReleaseEvent), this);
-  realize_ = SignalConnection(box, "realize", G_CALLBACK(OnRealize), this);
+  signals_.Connect(box, "motion-notify-event", G_CALLBACK(OnMotionEvent), this);
+  signals_.Connect(box, "enter-notify-event", G_CALLBACK(OnEnterEvent), this);
+  signals_.Connect(box, "leave-notify-event", G_CALLBACK(OnLeaveEvent), this);
+  signals_.Connect(box, "button-press-event", G_CALLBACK(OnPressEvent), this);
+  signals_.Connect(box, "button-release-event", G_CALLBACK(OnReleaseEvent), this);
+  signals_.Connect(box, "realize", G_CALLBACK(OnRealize), this);
   gtk_fixed_put(GTK_FIXED(layer), box, 0, 0);
   gtk_widget_show(box);
   ApplyGeometry();
@@ -318,10 +313,9 @@ GdkWindow* CSkinButton::InputWindow() const {
 void CSkinButton::ApplyCursor() {
   GdkWindow* window = InputWindow();
   if (window == nullptr) return;
-  GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window),
-                                               hand_cursor_ ? "pointer" : "default");
-  gdk_window_set_cursor(window, cursor);
-  if (cursor != nullptr) g_object_unref(cursor);
+  const auto cursor = GObjectRef<GdkCursor>::Take(gdk_cursor_new_from_name(
+      gdk_window_get_display(window), hand_cursor_ ? "pointer" : "default"));
+  gdk_window_set_cursor(window, cursor.get());
 }
 
 gboolean CSkinButton::OnMotionEvent(GtkWidget*, GdkEvent* event, gpointer data) {

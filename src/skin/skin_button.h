@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "skin/gobject_holder.h"
+#include "base/gobject_ref.h"
+#include "base/main_loop_source.h"
+#include "base/signal_connections.h"
 #include "skin/image_ex.h"
 #include "skin/skin_geometry.h"
 #include "skin/skin_records.h"
@@ -168,11 +170,11 @@ class CSkinButton {
   bool visible_ = false;
   bool captured_ = false;  // the press was on this button; a release over it clicks
   const SkinDocument* document_ = nullptr;
-  GObjectHolder<GtkWidget> widget_;
-  SignalConnection motion_, enter_, leave_, press_, release_, realize_;
-  SourceHolder hover_timer_;
-  SourceHolder flash_timer_;
-  SourceHolder click_idle_;
+  GObjectRef<GtkWidget> widget_;
+  SignalConnections signals_;  // on widget_, declared after it
+  MainLoopSource hover_timer_;
+  MainLoopSource flash_timer_;
+  MainLoopSource click_idle_;
 };
 
 }  // namespace ardentia

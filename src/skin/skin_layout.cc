@@ -22,12 +22,9 @@ bool SkinNameEquals(std::string_view a, std::string_view b) {
     }
     return true;
   }
-  gchar* fa = g_utf8_casefold(a.data(), static_cast<gssize>(a.size()));
-  gchar* fb = g_utf8_casefold(b.data(), static_cast<gssize>(b.size()));
-  const bool same = g_strcmp0(fa, fb) == 0;
-  g_free(fa);
-  g_free(fb);
-  return same;
+  g_autofree gchar* fa = g_utf8_casefold(a.data(), static_cast<gssize>(a.size()));
+  g_autofree gchar* fb = g_utf8_casefold(b.data(), static_cast<gssize>(b.size()));
+  return g_strcmp0(fa, fb) == 0;
 }
 
 Align ParseAlign(std::string_view text) {

@@ -6,25 +6,24 @@
 #include <set>
 #include <string>
 
+#include "base/gobject_ref.h"
+
 namespace ardentia {
 namespace {
 
 std::string Casefold(std::string_view s) {
-  gchar* f = g_utf8_casefold(s.data(), static_cast<gssize>(s.size()));
-  std::string out(f);
-  g_free(f);
-  return out;
+  g_autofree gchar* f = g_utf8_casefold(s.data(), static_cast<gssize>(s.size()));
+  return f;
 }
 
 // The installed families, read once: fonts are not installed while the client runs.
 const std::set<std::string>& InstalledFamilies() {
   static const std::set<std::string> families = [] {
     std::set<std::string> set;
-    PangoFontFamily** list = nullptr;
+    g_autofree PangoFontFamily** list = nullptr;
     int n = 0;
     pango_font_map_list_families(pango_cairo_font_map_get_default(), &list, &n);
     for (int i = 0; i < n; ++i) set.insert(Casefold(pango_font_family_get_name(list[i])));
-    g_free(list);
     return set;
   }();
   return families;
@@ -35,38 +34,32 @@ class SkinLayout {
  public:
   SkinLayout(cairo_t* cr, std::string_view text, const SkinFont& font) {
     if (cr == nullptr || font.size <= 0) return;
-    PangoFontDescription* desc = pango_font_description_new();
+    g_autoptr(PangoFontDescription) desc = pango_font_description_new();
     const std::string family(ResolvedFontFamily(font.family));
     pango_font_description_set_family(desc, family.c_str());
     pango_font_description_set_absolute_size(desc, static_cast<double>(font.size) * PANGO_SCALE);
     if (font.style & kFontBold) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
     if (font.style & kFontItalic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
-    layout_ = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
+    layout_ = GObjectRef<PangoLayout>::Take(pango_cairo_create_layout(cr));
+    PangoLayout* layout = layout_.get();
+    pango_layout_set_font_description(layout, desc);
     if (font.style & (kFontUnderline | kFontStrikeOut)) {
-      PangoAttrList* attrs = pango_attr_list_new();
+      g_autoptr(PangoAttrList) attrs = pango_attr_list_new();
       if (font.style & kFontUnderline)
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
       if (font.style & kFontStrikeOut)
         pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-      pango_layout_set_attributes(layout_, attrs);
-      pango_attr_list_unref(attrs);
+      pango_layout_set_attributes(layout, attrs);
     }
     // One line: line breaks in the text are shown, not followed.
-    pango_layout_set_single_paragraph_mode(layout_, TRUE);
-    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   }
-  ~SkinLayout() {
-    if (layout_ != nullptr) g_object_unref(layout_);
-  }
-  SkinLayout(const SkinLayout&) = delete;
-  SkinLayout& operator=(const SkinLayout&) = delete;
 
-  PangoLayout* get() const { return layout_; }
+  PangoLayout* get() const { return layout_.get(); }
 
  private:
-  PangoLayout* layout_ = nullptr;
+  GObjectRef<PangoLayout> layout_;
 };
 
 PangoAlignment ToPango(TextAlign a) {

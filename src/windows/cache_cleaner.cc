@@ -27,8 +27,8 @@ void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
 
 void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<Job*>(data);
-  GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
-                                                            result, nullptr);
+  g_autolist(WebKitWebsiteData) records = webkit_website_data_manager_fetch_finish(
+      WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
   std::vector<std::string> names;
   for (GList* l = records; l != nullptr; l = l->next) {
     const char* name = webkit_website_data_get_name(static_cast<WebKitWebsiteData*>(l->data));
@@ -36,11 +36,12 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
   }
   const std::optional<size_t> match = FirstMatchingRecord(names, job->pattern);
   if (!match) {
-    g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
     Finish(job);
     return;
   }
-  GList* chosen = g_list_append(nullptr, g_list_nth_data(records, static_cast<guint>(*match)));
+  // The list only; its one record stays the fetched list's.
+  g_autoptr(GList) chosen =
+      g_list_append(nullptr, g_list_nth_data(records, static_cast<guint>(*match)));
   // The memory cache of the same site goes too, so that the next load of its pages
   // reaches the server and not a copy the web process still holds.
   webkit_website_data_manager_remove(
@@ -48,8 +49,6 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
       static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_DISK_CACHE |
                                           WEBKIT_WEBSITE_DATA_MEMORY_CACHE),
       chosen, nullptr, OnRemoved, job);
-  g_list_free(chosen);
-  g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
 }
 
 }  // namespace

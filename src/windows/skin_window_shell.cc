@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "config/resources.h"
+#include "skin/png_decode.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -122,7 +123,7 @@ bool SkinWindowShell::CreateShell(GtkWindow* owner, std::uint32_t ex_style,
                                   std::uint32_t /*style*/, Surface surface) {
   if (window_ || gdk_display_get_default() == nullptr) return false;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  window_ = GObjectHolder<GtkWidget>(window);
+  window_ = GObjectRef<GtkWidget>::Sink(window);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_decorated(w, FALSE);
   gtk_window_set_resizable(w, TRUE);
@@ -161,30 +162,28 @@ bool SkinWindowShell::CreateShell(GtkWindow* owner, std::uint32_t ex_style,
 
 void SkinWindowShell::ConnectSignals() {
   GtkWidget* w = window_.get();
-  signals_.emplace_back(w, "draw", G_CALLBACK(OnDrawSignal), this);
-  signals_.emplace_back(w, "configure-event", G_CALLBACK(OnConfigureSignal), this);
-  signals_.emplace_back(w, "map-event", G_CALLBACK(OnMapEventSignal), this);
-  signals_.emplace_back(w, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
-  signals_.emplace_back(w, "button-press-event", G_CALLBACK(OnButtonPressSignal), this);
-  signals_.emplace_back(w, "motion-notify-event", G_CALLBACK(OnMotionSignal), this);
-  signals_.emplace_back(w, "key-press-event", G_CALLBACK(OnKeyPressSignal), this);
-  signals_.emplace_back(w, "delete-event", G_CALLBACK(OnDeleteSignal), this);
-  signals_.emplace_back(gtk_widget_get_screen(w), "composited-changed",
-                        G_CALLBACK(OnCompositedChanged), this);
-  // After the window's own map, when it has its size and is about to be painted; taken
-  // off again by DestroyShell, which disconnects every handler with this window as data.
-  g_signal_connect_after(w, "map", G_CALLBACK(OnMapSignal), this);
+  signals_.Connect(w, "draw", G_CALLBACK(OnDrawSignal), this);
+  signals_.Connect(w, "configure-event", G_CALLBACK(OnConfigureSignal), this);
+  signals_.Connect(w, "map-event", G_CALLBACK(OnMapEventSignal), this);
+  signals_.Connect(w, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
+  signals_.Connect(w, "button-press-event", G_CALLBACK(OnButtonPressSignal), this);
+  signals_.Connect(w, "motion-notify-event", G_CALLBACK(OnMotionSignal), this);
+  signals_.Connect(w, "key-press-event", G_CALLBACK(OnKeyPressSignal), this);
+  signals_.Connect(w, "delete-event", G_CALLBACK(OnDeleteSignal), this);
+  signals_.Connect(gtk_widget_get_screen(w), "composited-changed",
+                   G_CALLBACK(OnCompositedChanged), this);
+  // After the window's own map, when it has its size and is about to be painted.
+  signals_.ConnectAfter(w, "map", G_CALLBACK(OnMapSignal), this);
 }
 
 void SkinWindowShell::DestroyShell() {
   if (!window_) return;
-  signals_.clear();
-  g_signal_handlers_disconnect_by_data(window_.get(), this);
+  signals_.DisconnectAll();
   // Child widgets leave the layer before it is destroyed: whoever else holds one (a
   // browser view owned by a derived window) keeps a live widget.
   for (auto& [child, rect] : children_) {
-    if (gtk_widget_get_parent(child) == layer_) gtk_container_remove(GTK_CONTAINER(layer_), child);
-    g_object_unref(child);
+    GtkWidget* c = child.get();
+    if (gtk_widget_get_parent(c) == layer_) gtk_container_remove(GTK_CONTAINER(layer_), c);
   }
   children_.clear();
   gtk_widget_destroy(window_.get());
@@ -297,39 +296,31 @@ void SkinWindowShell::SetMinimumSize(PixelSize size) {
 
 void SkinWindowShell::SetWindowIcon(int id) {
   if (!window_) return;
-  GList* list = nullptr;
+  g_autolist(GdkPixbuf) icons = nullptr;
   for (int size : IconSizes(id)) {
-    std::optional<std::string> png = LoadIconPng(id, size);
-    if (!png || png->empty()) continue;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
-                                      png->size(), nullptr);
-    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf != nullptr) list = g_list_append(list, g_object_ref(pixbuf));
-    g_object_unref(loader);
+    // The list owns what is appended to it.
+    if (GObjectRef<GdkPixbuf> icon = DecodeIconResource(id, size)) {
+      icons = g_list_append(icons, icon.release());
+    }
   }
-  if (list != nullptr) gtk_window_set_icon_list(GTK_WINDOW(window_.get()), list);
-  g_list_free_full(list, g_object_unref);
+  if (icons != nullptr) gtk_window_set_icon_list(GTK_WINDOW(window_.get()), icons);
 }
 
 void SkinWindowShell::SetCursor(const char* name) {
   if (!window_) return;
   GdkWindow* gw = gtk_widget_get_window(window_.get());
   if (gw == nullptr) return;
-  GdkCursor* cursor =
-      gdk_cursor_new_from_name(gdk_window_get_display(gw), name != nullptr ? name : "default");
-  gdk_window_set_cursor(gw, cursor);
-  if (cursor != nullptr) g_object_unref(cursor);
+  const auto cursor = GObjectRef<GdkCursor>::Take(
+      gdk_cursor_new_from_name(gdk_window_get_display(gw), name != nullptr ? name : "default"));
+  gdk_window_set_cursor(gw, cursor.get());
 }
 
 void SkinWindowShell::PlaceChild(GtkWidget* child, const PixelRect& rect) {
   if (!window_ || child == nullptr) return;
   auto it = std::find_if(children_.begin(), children_.end(),
-                         [&](const auto& c) { return c.first == child; });
+                         [&](const auto& c) { return c.first.get() == child; });
   if (it == children_.end()) {
-    g_object_ref_sink(child);
-    children_.emplace_back(child, rect);
+    children_.emplace_back(GObjectRef<GtkWidget>::Sink(child), rect);
     if (GtkWidget* parent = gtk_widget_get_parent(child)) {
       gtk_container_remove(GTK_CONTAINER(parent), child);
     }
@@ -345,17 +336,16 @@ void SkinWindowShell::PlaceChild(GtkWidget* child, const PixelRect& rect) {
 
 void SkinWindowShell::RemoveChild(GtkWidget* child) {
   auto it = std::find_if(children_.begin(), children_.end(),
-                         [&](const auto& c) { return c.first == child; });
+                         [&](const auto& c) { return c.first.get() == child; });
   if (it == children_.end()) return;
   if (gtk_widget_get_parent(child) == layer_) gtk_container_remove(GTK_CONTAINER(layer_), child);
-  g_object_unref(child);
   children_.erase(it);
   Invalidate();
 }
 
 bool SkinWindowShell::ChildRect(GtkWidget* child, PixelRect& out) const {
   for (const auto& [c, r] : children_) {
-    if (c == child) {
+    if (c.get() == child) {
       out = r;
       return true;
     }
@@ -486,7 +476,7 @@ void SkinWindowShell::UpdateShape(cairo_surface_t* surface) {
                      cairo_image_surface_get_height(surface)});
   }
   for (const auto& [child, rect] : children_) {
-    if (gtk_widget_get_visible(child)) rects.push_back(rect);
+    if (gtk_widget_get_visible(child.get())) rects.push_back(rect);
   }
   const bool same = rects == shape_rects_ &&
                     (with_compositor ? input_shape_set_ && !bounding_shape_set_

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "app/app_message.h"
-#include "skin/gobject_holder.h"
+#include "base/gobject_ref.h"
+#include "base/signal_connections.h"
 #include "skin/skin_button.h"
 #include "skin/skin_geometry.h"
 #include "windows/window_rules.h"
@@ -207,17 +208,17 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   static gboolean OnDeleteSignal(GtkWidget*, GdkEvent*, gpointer self);
   static void OnCompositedChanged(gpointer screen, gpointer self);
 
-  GObjectHolder<GtkWidget> window_;
+  GObjectRef<GtkWidget> window_;
   GtkWidget* layer_ = nullptr;  // owned by the window
   bool rgba_ = false;
   bool translucent_ = false;
-  std::vector<SignalConnection> signals_;
+  SignalConnections signals_;
 
   cairo_surface_t* surface_ = nullptr;  // the off-screen picture of the window
   std::vector<PixelRect> shape_rects_;
   bool bounding_shape_set_ = false;
   bool input_shape_set_ = false;
-  std::vector<std::pair<GtkWidget*, PixelRect>> children_;  // a reference held on each
+  std::vector<std::pair<GObjectRef<GtkWidget>, PixelRect>> children_;
 
   PixelSize delivered_size_{-1, -1};
   PixelPoint delivered_origin_;

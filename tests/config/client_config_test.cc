@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"gb2312 bytes decoded",
                    "<?xml version=\"1.0\" encoding=\"gb2312\"?><A><B k=\"\xB9\xD9\xCD\xF8\"/></A>",
                    "k", "官网"},
+        LookupCase{"undeclared text is gb2312", "<A><B k=\"\xB9\xD9\xCD\xF8\"/></A>", "k", "官网"},
+        LookupCase{"declaration without an encoding",
+                   "<?xml version=\"1.0\"?><A><B k=\"\xB9\xD9\xCD\xF8\"/></A>", "k", "官网"},
+        LookupCase{"undeclared with a utf-8 byte-order mark",
+                   "\xEF\xBB\xBF<A><B k=\"官网\"/></A>", "k", "官网"},
         LookupCase{"undecodable byte kept as U+FFFD",
                    "<?xml version=\"1.0\" encoding=\"gb2312\"?><A><B k=\"a\xFF\"/></A>", "k",
                    "a\xEF\xBF\xBD"}));

@@ -24,12 +24,34 @@ TEST(TextCodec, Gb18030CoversCharactersOutsideGb2312) {
   EXPECT_EQ(DecodeAnsi(EncodeAnsi(utf8)), utf8);
 }
 
-TEST(TextCodec, DeclaredEncoding) {
-  EXPECT_EQ(DecodeDeclared("\xB9\xD9\xCD\xF8", "GB2312"), "官网");
-  EXPECT_EQ(DecodeDeclared("官网", "UTF-8"), "官网");
-  EXPECT_EQ(DecodeDeclared("官网", ""), "官网");
-  EXPECT_EQ(DecodeDeclared("a\xFF", "utf-8"), "a\xEF\xBF\xBD");
+struct DeclaredCase {
+  const char* what;
+  std::string bytes;
+  const char* encoding;  // as the declaration names it; "" when there is none
+  std::string expected;
+};
+
+void PrintTo(const DeclaredCase& c, std::ostream* os) { *os << c.what; }
+
+class DeclaredEncodingTest : public testing::TestWithParam<DeclaredCase> {};
+
+TEST_P(DeclaredEncodingTest, Decodes) {
+  const DeclaredCase& c = GetParam();
+  EXPECT_EQ(DecodeDeclared(c.bytes, c.encoding), c.expected);
 }
+
+// 官网 is B9 D9 CD F8 in GB2312.
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeclaredEncodingTest,
+    testing::Values(
+        DeclaredCase{"gb2312", "\xB9\xD9\xCD\xF8", "GB2312", "官网"},
+        DeclaredCase{"cp936", "\xB9\xD9\xCD\xF8", "cp936", "官网"},
+        DeclaredCase{"undeclared text is the code page's", "\xB9\xD9\xCD\xF8", "", "官网"},
+        DeclaredCase{"unknown name reads as the code page", "\xB9\xD9\xCD\xF8", "x-nowhere",
+                     "官网"},
+        DeclaredCase{"utf-8", "官网", "UTF-8", "官网"},
+        DeclaredCase{"invalid utf-8 replaced", "a\xFF", "utf-8", "a\xEF\xBF\xBD"},
+        DeclaredCase{"another encoding stays as declared", "caf\xE9", "ISO-8859-1", "café"}));
 
 }  // namespace
 }  // namespace ardentia

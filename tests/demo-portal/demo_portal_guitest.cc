@@ -11,7 +11,7 @@
 #include <string>
 
 #include "demo-portal/portal_fixture.h"
-#include "gobject_ptr.h"
+#include "base/gobject_ref.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ class BrowserWindow {
           JSCValue* value =
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, &error);
           if (value != nullptr) {
-            demoportal::GObjectPtr<JSCValue> holder(value);
+            const auto holder = ardentia::GObjectRef<JSCValue>::Take(value);
             gchar* text = jsc_value_to_string(value);
             (*r)->second = text != nullptr ? text : "";
             g_free(text);
@@ -224,7 +224,8 @@ Object.defineProperty(window, 'external', {
 TEST(DemoPortalGui, GameFillsTheViewFollowsItsSizeAndTellsTheClient) {
   RunningPortal portal;
   ASSERT_TRUE(portal.ok()) << portal.Stderr();
-  demoportal::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  const auto content =
+      ardentia::GObjectRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
   WebKitUserScript* script = webkit_user_script_new(
       kExternalRecorder, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

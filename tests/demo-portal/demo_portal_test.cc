@@ -15,7 +15,7 @@
 #include "config/client_config.h"
 #include "config/text_codec.h"
 #include "demo-portal/portal_fixture.h"
-#include "gobject_ptr.h"
+#include "base/gobject_ref.h"
 #include "portal_logic.h"
 
 namespace {
@@ -59,7 +59,7 @@ std::string DefaultDeploymentAttribute(const char* name) {
 class LogLine {
  public:
   explicit LogLine(const std::string& text) {
-    demoportal::GObjectPtr<JsonParser> parser(json_parser_new());
+    const auto parser = ardentia::GObjectRef<JsonParser>::Take(json_parser_new());
     if (json_parser_load_from_data(parser.get(), text.c_str(), -1, nullptr)) {
       JsonNode* root = json_parser_get_root(parser.get());
       if (root != nullptr && JSON_NODE_HOLDS_OBJECT(root)) {

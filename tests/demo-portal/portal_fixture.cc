@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "gobject_ptr.h"
+#include "base/gobject_ref.h"
 
 namespace portaltest {
 
@@ -16,8 +16,9 @@ std::string HttpReply::Header(const std::string& lower_name) const {
 
 HttpReply HttpGet(const std::string& url, const HeaderList& headers, const char* method) {
   HttpReply reply;
-  demoportal::GObjectPtr<SoupSession> session(soup_session_new());
-  demoportal::GObjectPtr<SoupMessage> holder(soup_message_new(method, url.c_str()));
+  const auto session = ardentia::GObjectRef<SoupSession>::Take(soup_session_new());
+  const auto holder =
+      ardentia::GObjectRef<SoupMessage>::Take(soup_message_new(method, url.c_str()));
   SoupMessage* msg = holder.get();
   if (msg == nullptr) return reply;
   SoupMessageHeaders* request = soup_message_get_request_headers(msg);

@@ -293,5 +293,35 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpandTest,
                                          ExpandCase{"%%/a%A%", "%%/ax"},
                                          ExpandCase{"a%B%c%A%", "a%B%cx"}));
 
+// A cached download is named after the last segment of its address's path, kept to safe
+// characters; query, fragment, folders and hidden names never reach the name.
+TEST(DownloadCacheName, IsTheLastPathSegmentKeptSafe) {
+  const CDownloadThread worker("/cache");
+  const struct {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"http://host/files/setup.run", "setup.run"},
+      {"http://host/files/setup.run?v=2&from=/x.zip#part/y", "setup.run"},
+      {"http://host/files/", "download"},  // a folder names no file
+      {"http://host", "download"},
+      {"http://host?file=/x.zip", "download"},
+      {"https://user@host:8443/a/b/c.tar.gz", "c.tar.gz"},
+      {"http://host/a%20b.zip", "a20b.zip"},
+      {"http://host/../..", "download"},  // no "." or ".."
+      {"http://host/.profile", "profile"},  // no hidden file
+      {"http://host/redirect/http://other/y.zip", "y.zip"},
+      {"files/setup.run", "setup.run"},
+      {"setup.run", "download"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = worker.CacheFilePath(c.url);
+    const std::string expected = std::string("-") + c.name;
+    ASSERT_GT(path.size(), expected.size()) << c.url;
+    EXPECT_EQ(path.substr(path.size() - expected.size()), expected) << c.url;
+    EXPECT_EQ(path.rfind("/cache/", 0), 0u) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace ardentia

@@ -387,6 +387,22 @@ TEST_F(SkinDocumentTest, LineEndsAreReadAsLineFeeds) {
   EXPECT_EQ(texts[0].title, "a\nb\nc");
 }
 
+// A skin document that declares no encoding is GB2312 text like the embedded one; one that
+// declares UTF-8 (or starts with its byte-order mark) is read as UTF-8.
+TEST_F(SkinDocumentTest, TextFollowsTheDeclarationAndIsGb2312WithoutOne) {
+  const std::string gb_body = EncodeAnsi("<CLIENTSKIN><S title=\"登录窗口\"/></CLIENTSKIN>");
+  const std::string utf8_body = "<CLIENTSKIN><S title=\"登录窗口\"/></CLIENTSKIN>";
+  for (const std::string& bytes :
+       {gb_body, "<?xml version=\"1.0\"?>" + gb_body,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8_body, "\xEF\xBB\xBF" + utf8_body}) {
+    doc_.LoadDocument(bytes);
+    SkinWindowSpec spec;
+    spec.name = "S";
+    doc_.ReadWindowSpec(spec);
+    EXPECT_EQ(spec.title, "登录窗口") << bytes;
+  }
+}
+
 TEST_F(SkinDocumentTest, TheRootIsTheFirstElementWhateverItsName) {
   Load("<!-- skin --><OTHER><S width=\"3\"/></OTHER><CLIENTSKIN><S width=\"4\"/></CLIENTSKIN>");
   SkinWindowSpec spec;

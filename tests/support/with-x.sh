@@ -36,32 +36,36 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# The display number is drawn at random from a wide range rather than taken as the lowest
-# free one, so tests can run side by side with each other and with other people's X servers
-# on the machine: a number that was just given up by a server still shutting down may see
-# that server remove the socket file after a new server took the number over, and the file
-# socket is the only way into the display from a sandbox with a network of its own (as
-# WebKit's web processes have). A number in use makes the server exit at once ("server
-# already active"); another one is drawn then. -displayfd tells when the server is ready.
+# Each server takes a display number of its own, claimed by the server's lock file
+# (/tmp/.X<n>-lock) before it makes its sockets; a number that is taken makes the server
+# exit ("already active") and the next one is tried. Not -displayfd: that scan checks no
+# lock, and a server started in another network namespace (another test run under
+# `unshare -n`) takes a number in use and replaces its socket in /tmp/.X11-unix, which is
+# how sandboxed programs (WebKit's web processes) reach the display. The first number is
+# drawn at random from a wide range, clear of servers that scan from 0 and of a number just
+# given up by a server still shutting down (which may yet remove the socket file of that
+# number after a new server took it over).
 num=""
-for _attempt in $(seq 1 20); do
-  want=$(( (RANDOM * 32768 + RANDOM) % 50000 + 1000 ))
-  exec {dfd}<> <(:)
-  Xvfb ":$want" -displayfd "$dfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
-    +extension RANDR +extension Composite >"$tmp/xvfb.log" 2>&1 &
+n=$(( (RANDOM * 32768 + RANDOM) % 50000 + 1000 ))
+for _attempt in $(seq 1 40); do
+  while [[ -e "/tmp/.X$n-lock" ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset +extension RANDR \
+    +extension Composite >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
-  # A read cut short by its timeout keeps what it got so far: the line is put together.
-  got=""
+  # Ready once the lock names this server and the display answers.
   for _ in $(seq 1 100); do
-    part=""
-    if read -r -t 0.1 -u "$dfd" part 2>/dev/null; then got+=$part; break; fi
-    got+=$part
     kill -0 "$xvfb" 2>/dev/null || break
+    if [[ "$( { tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" == "$xvfb" ]] &&
+       xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      num=$n
+      break
+    fi
+    sleep 0.1
   done
-  [[ "$got" == "$want" ]] && { num=$got; break; }
+  [[ -n "$num" ]] && break
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  exec {dfd}<&-
+  n=$((n + 1))
 done
 pids+=($xvfb)
 [[ -n "$num" ]] || { echo "with-x.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }

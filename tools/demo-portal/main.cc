@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/main_loop_source.h"
 #include "config/client_config.h"
 #include "portal_logic.h"
 #include "portal_server.h"
@@ -20,10 +21,6 @@
 #include "update_signer.h"
 
 namespace {
-
-struct CharsFree {
-  void operator()(gchar* p) const { g_free(p); }
-};
 
 int Fail(const std::string& message) {
   fprintf(stderr, "demo-portal: %s\n", message.c_str());
@@ -39,11 +36,11 @@ gboolean OnQuitSignal(gpointer loop) {
 
 int main(int argc, char** argv) {
   gint port = demoportal::kDefaultPort;
-  gchar* offer = nullptr;
-  gchar* log_path = nullptr;
-  gchar* config_path = nullptr;
-  gchar* seed_path = nullptr;
-  gchar* ready_file = nullptr;
+  g_autofree gchar* offer = nullptr;
+  g_autofree gchar* log_path = nullptr;
+  g_autofree gchar* config_path = nullptr;
+  g_autofree gchar* seed_path = nullptr;
+  g_autofree gchar* ready_file = nullptr;
   gboolean corrupt_installer = FALSE;
   gboolean load_beacon = FALSE;
   const GOptionEntry entries[] = {
@@ -65,16 +62,11 @@ int main(int argc, char** argv) {
       {"load-beacon", 0, 0, G_OPTION_ARG_NONE, &load_beacon,
        "The login page requests /client/loaded?t=<ms> on its load event (benchmarks)", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
-  GOptionContext* context = g_option_context_new("- the Ardentia demo portal");
+  g_autoptr(GOptionContext) context = g_option_context_new("- the Ardentia demo portal");
   g_option_context_add_main_entries(context, entries, nullptr);
-  GError* error = nullptr;
-  const bool parsed = g_option_context_parse(context, &argc, &argv, &error);
-  g_option_context_free(context);
-  std::unique_ptr<gchar, CharsFree> offer_holder(offer), log_holder(log_path),
-      config_holder(config_path), seed_holder(seed_path), ready_holder(ready_file);
-  if (!parsed) {
+  g_autoptr(GError) error = nullptr;
+  if (!g_option_context_parse(context, &argc, &argv, &error)) {
     fprintf(stderr, "demo-portal: %s (see --help)\n", error->message);
-    g_error_free(error);
     return 2;
   }
   if (argc > 1 || port < 0 || port > 65535 || (offer != nullptr && *offer == '\0')) {
@@ -85,16 +77,13 @@ int main(int argc, char** argv) {
 
   // The signing key for user-information requests comes from the deployment itself.
   const std::string config_file = config_path != nullptr ? config_path : DEMO_PORTAL_DEFAULT_CONFIG;
-  gchar* bytes = nullptr;
+  g_autofree gchar* bytes = nullptr;
   gsize len = 0;
   if (!g_file_get_contents(config_file.c_str(), &bytes, &len, &error)) {
-    std::string message = std::string("cannot read the configuration: ") + error->message;
-    g_error_free(error);
-    return Fail(message);
+    return Fail(std::string("cannot read the configuration: ") + error->message);
   }
   ardentia::ClientConfig config;
   config.LoadDocument(std::string_view(bytes, len));
-  g_free(bytes);
   if (config.UserClientAbout().empty()) {
     return Fail(config_file + " is not a client configuration document");
   }
@@ -114,9 +103,10 @@ int main(int argc, char** argv) {
 
   // Signals are caught before anyone can learn that the portal listens, so a stop request
   // right after the ready file appears still ends it in order.
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  const guint int_source = g_unix_signal_add(SIGINT, OnQuitSignal, loop);
-  const guint term_source = g_unix_signal_add(SIGTERM, OnQuitSignal, loop);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+  ardentia::MainLoopSource int_source, term_source;  // removed before the loop goes
+  int_source.Set(g_unix_signal_add(SIGINT, OnQuitSignal, loop));
+  term_source.Set(g_unix_signal_add(SIGTERM, OnQuitSignal, loop));
 
   demoportal::PortalSettings settings;
   settings.offer_version = offer != nullptr ? offer : ardentia::kClientVersion;
@@ -129,17 +119,14 @@ int main(int argc, char** argv) {
   const std::string address = "http://127.0.0.1:" + std::to_string(portal.port()) + "/";
   if (ready_file != nullptr &&
       !g_file_set_contents(ready_file, (address + "\n").c_str(), -1, &error)) {
-    std::string message = std::string("cannot write the ready file: ") + error->message;
-    g_error_free(error);
-    return Fail(message);
+    return Fail(std::string("cannot write the ready file: ") + error->message);
   }
   printf("demo-portal: listening on http://localhost:%d/ (Ctrl+C stops it)\n", portal.port());
   fflush(stdout);
 
   g_main_loop_run(loop);
-  g_source_remove(int_source);
-  g_source_remove(term_source);
-  g_main_loop_unref(loop);
+  int_source.Remove();
+  term_source.Remove();
   if (ready_file != nullptr) g_unlink(ready_file);
   return 0;
 }

@@ -14,12 +14,9 @@ namespace demoportal {
 namespace {
 
 std::string Md5Hex(std::string_view bytes) {
-  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_MD5,
-                                           reinterpret_cast<const guchar*>(bytes.data()),
-                                           bytes.size());
-  std::string out(hex);
-  g_free(hex);
-  return out;
+  g_autofree gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  return hex;
 }
 
 // A decimal 32-bit integer written the way the client's "%d" writes it: an optional minus,
@@ -145,10 +142,8 @@ UserInfoCheck CheckUserInfo(const std::map<std::string, std::string>& params, in
 }
 
 std::string GamePageUrl(std::string_view host, std::string_view uid_utf8) {
-  gchar* escaped = g_uri_escape_string(std::string(uid_utf8).c_str(), nullptr, FALSE);
-  std::string url = "http://" + std::string(host) + "/joingame/code?server=1&uid=" + escaped;
-  g_free(escaped);
-  return url;
+  g_autofree gchar* escaped = g_uri_escape_string(std::string(uid_utf8).c_str(), nullptr, FALSE);
+  return "http://" + std::string(host) + "/joingame/code?server=1&uid=" + escaped;
 }
 
 std::string UpdateDescription(std::string_view version, std::string_view url,
@@ -233,13 +228,11 @@ std::string RedactQuery(std::string_view query) {
 std::optional<std::map<std::string, std::string>> ParseQuery(std::string_view query) {
   std::map<std::string, std::string> params;
   auto unescape = [](std::string_view s) -> std::optional<std::string> {
-    GBytes* bytes = g_uri_unescape_bytes(std::string(s).c_str(), -1, nullptr, nullptr);
+    g_autoptr(GBytes) bytes = g_uri_unescape_bytes(std::string(s).c_str(), -1, nullptr, nullptr);
     if (bytes == nullptr) return std::nullopt;
     gsize len = 0;
     const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &len));
-    std::string out(data != nullptr ? data : "", len);
-    g_bytes_unref(bytes);
-    return out;
+    return std::string(data != nullptr ? data : "", len);
   };
   size_t pos = 0;
   while (pos <= query.size()) {

@@ -15,15 +15,13 @@ constexpr char kResourcePrefix[] = "/com/velmora/demo-portal/";
 constexpr char kLongLived[] = "max-age=31536000";
 
 std::string Lookup(const std::string& name, bool* found) {
-  GBytes* bytes = g_resources_lookup_data((kResourcePrefix + name).c_str(),
-                                          G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  g_autoptr(GBytes) bytes = g_resources_lookup_data((kResourcePrefix + name).c_str(),
+                                                    G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   *found = bytes != nullptr;
   if (bytes == nullptr) return {};
   gsize len = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &len));
-  std::string out(data != nullptr ? data : "", len);
-  g_bytes_unref(bytes);
-  return out;
+  return std::string(data != nullptr ? data : "", len);
 }
 
 bool IsAssetName(const std::string& name) {
@@ -74,27 +72,25 @@ DemoPortal::~DemoPortal() {
 }
 
 bool DemoPortal::Listen(int port, std::string* error) {
-  server_.reset(SOUP_SERVER(
+  server_ = ardentia::GObjectRef<SoupServer>::Take(SOUP_SERVER(
       g_object_new(SOUP_TYPE_SERVER, "server-header", "ardentia-demo-portal ", nullptr)));
   soup_server_add_handler(server_.get(), nullptr, OnRequest, this, nullptr);
-  GError* err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!soup_server_listen_local(server_.get(), static_cast<guint>(port),
                                 static_cast<SoupServerListenOptions>(0), &err)) {
     *error = "cannot listen on port " + std::to_string(port) + ": " + err->message;
-    g_error_free(err);
     server_.reset();
     return false;
   }
-  GSList* uris = soup_server_get_uris(server_.get());
+  g_autoslist(GUri) uris = soup_server_get_uris(server_.get());
   port_ = uris != nullptr ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
   // The installer reports its run to this portal; its bytes are fixed from here on, so
   // one signature serves every request.
-  gchar* version = g_uri_escape_string(settings_.offer_version.c_str(), nullptr, FALSE);
+  g_autofree gchar* version =
+      g_uri_escape_string(settings_.offer_version.c_str(), nullptr, FALSE);
   const std::string report =
       "http://127.0.0.1:" + std::to_string(port_) + "/client/installed?version=" + version;
-  g_free(version);
   const std::string script = InstallerScript(settings_.offer_version, report);
   installer_signature_ = signer_->Sign(script);
   installer_ = settings_.corrupt_installer ? script + "# altered after signing\n" : script;
@@ -208,10 +204,9 @@ void DemoPortal::ServeAsset(SoupServerMessage* msg, const std::string& name, Rep
     reply->body = kNotFound;
     return;
   }
-  gchar* digest = g_compute_checksum_for_data(
+  g_autofree gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   const std::string etag = "\"" + std::string(digest, 24) + "\"";
-  g_free(digest);
   reply->headers.emplace_back("Cache-Control", kLongLived);
   reply->headers.emplace_back("ETag", etag);
   SoupMessageHeaders* request = soup_server_message_get_request_headers(msg);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
+#include "base/gobject_ref.h"
 #include "request_log.h"
 #include "update_signer.h"
 
@@ -55,7 +55,7 @@ class DemoPortal {
   PortalSettings settings_;
   std::unique_ptr<UpdateSigner> signer_;
   RequestLog* log_;
-  GObjectPtr<SoupServer> server_;
+  ardentia::GObjectRef<SoupServer> server_;
   int port_ = 0;
   std::string installer_;            // the installer as served
   std::string installer_signature_;  // over the installer as built

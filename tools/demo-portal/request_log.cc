@@ -3,17 +3,15 @@
 #include <glib.h>
 #include <json-glib/json-glib.h>
 
-#include "gobject_ptr.h"
+#include "base/gobject_ref.h"
 
 namespace demoportal {
 namespace {
 
 // JSON strings must be UTF-8; a header or path with other bytes gets U+FFFD for them.
 std::string Utf8(const std::string& s) {
-  gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  g_autofree gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  return valid;
 }
 
 }  // namespace
@@ -34,7 +32,7 @@ bool RequestLog::OpenFile(const std::string& path, std::string* error) {
 }
 
 std::string RequestLog::Format(const RequestLogEntry& entry, const std::string& iso_time) {
-  GObjectPtr<JsonBuilder> holder(json_builder_new());
+  const auto holder = ardentia::GObjectRef<JsonBuilder>::Take(json_builder_new());
   JsonBuilder* b = holder.get();
   json_builder_begin_object(b);
   json_builder_set_member_name(b, "time");
@@ -55,20 +53,15 @@ std::string RequestLog::Format(const RequestLogEntry& entry, const std::string& 
   }
   json_builder_end_object(b);
   json_builder_end_object(b);
-  JsonNode* root = json_builder_get_root(b);
-  gchar* text = json_to_string(root, FALSE);
-  std::string line(text);
-  g_free(text);
-  json_node_unref(root);
-  return line;
+  g_autoptr(JsonNode) root = json_builder_get_root(b);
+  g_autofree gchar* text = json_to_string(root, FALSE);
+  return text;
 }
 
 void RequestLog::Record(const RequestLogEntry& entry) {
-  GDateTime* now = g_date_time_new_now_utc();
-  gchar* iso = g_date_time_format_iso8601(now);
-  std::string line = Format(entry, iso);
-  g_free(iso);
-  g_date_time_unref(now);
+  g_autoptr(GDateTime) now = g_date_time_new_now_utc();
+  g_autofree gchar* iso = g_date_time_format_iso8601(now);
+  const std::string line = Format(entry, iso);
   if (file_ != nullptr) {
     fputs(line.c_str(), file_);
     fputc('\n', file_);

@@ -14,12 +14,11 @@ std::string Base64(const unsigned char* bytes, size_t len) {
 
 std::unique_ptr<UpdateSigner> UpdateSigner::FromSeedFile(const std::string& path,
                                                          std::string* error) {
-  gchar* text = nullptr;
+  g_autofree gchar* text = nullptr;
   gsize len = 0;
-  GError* err = nullptr;
+  g_autoptr(GError) err = nullptr;
   if (!g_file_get_contents(path.c_str(), &text, &len, &err)) {
     *error = std::string("cannot read the signing seed: ") + err->message;
-    g_error_free(err);
     return nullptr;
   }
   unsigned char seed[crypto_sign_SEEDBYTES];
@@ -29,7 +28,6 @@ std::unique_ptr<UpdateSigner> UpdateSigner::FromSeedFile(const std::string& path
                                    sodium_base64_VARIANT_ORIGINAL);
   const bool whole = rc == 0 && end == text + len;
   sodium_memzero(text, len);
-  g_free(text);
   if (!whole || seed_len != sizeof seed) {
     sodium_memzero(seed, sizeof seed);
     *error = "the signing seed file " + path + " does not hold 32 bytes in base64";

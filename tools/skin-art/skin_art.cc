@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gobject_ref.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -33,21 +35,10 @@ struct ContextFree {
 struct PatternFree {
   void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
 };
-struct GObjectFree {
-  void operator()(void* o) const { g_object_unref(o); }
-};
-struct FontFree {
-  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-struct AttrsFree {
-  void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
-};
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 using Context = std::unique_ptr<cairo_t, ContextFree>;
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternFree>;
-using Layout = std::unique_ptr<PangoLayout, GObjectFree>;
-using Font = std::unique_ptr<PangoFontDescription, FontFree>;
-using Attrs = std::unique_ptr<PangoAttrList, AttrsFree>;
+using Layout = ardentia::GObjectRef<PangoLayout>;
 
 // A picture being drawn: its surface and a context on it.
 struct Canvas {
@@ -165,7 +156,7 @@ struct TextStyle {
 };
 
 Layout MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style) {
-  Layout layout(pango_cairo_create_layout(cr));
+  Layout layout = Layout::Take(pango_cairo_create_layout(cr));
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -174,16 +165,16 @@ Layout MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style) 
   cairo_font_options_destroy(options);
   pango_layout_context_changed(layout.get());
 
-  Font font(pango_font_description_new());
-  pango_font_description_set_family(font.get(), style.family);
-  pango_font_description_set_weight(font.get(), style.weight);
-  pango_font_description_set_absolute_size(font.get(), style.px * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), font.get());
+  g_autoptr(PangoFontDescription) font = pango_font_description_new();
+  pango_font_description_set_family(font, style.family);
+  pango_font_description_set_weight(font, style.weight);
+  pango_font_description_set_absolute_size(font, style.px * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), font);
   if (style.letterSpacing != 0) {
-    Attrs attrs(pango_attr_list_new());
-    pango_attr_list_insert(attrs.get(),
+    g_autoptr(PangoAttrList) attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs,
                            pango_attr_letter_spacing_new(int(style.letterSpacing * PANGO_SCALE)));
-    pango_layout_set_attributes(layout.get(), attrs.get());
+    pango_layout_set_attributes(layout.get(), attrs);
   }
   pango_layout_set_text(layout.get(), text.c_str(), -1);
   return layout;

@@ -9,6 +9,7 @@
 #include "app/app_message.h"
 #include "config/client_config.h"
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 #include "windows/game_wnd.h"
 #include "windows/html_wnd.h"
 
@@ -37,9 +38,13 @@ class Watch {
 
 bool Visible(GtkWidget* w) { return w != nullptr && gtk_widget_get_visible(w); }
 
-class MainFrameGui : public testing::Test {
+class MainFrameGui : public testsupport::PortalTest {
  protected:
   void SetUp() override {
+    PortalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The frame's update check and login page go to the test's own portal.
+    portal().ConfigureThisProcess();
     frame_ = std::make_unique<CMainFrame>();
     ASSERT_TRUE(frame_->Create());
     ASSERT_NE(frame_->login_window(), nullptr);
@@ -61,6 +66,11 @@ TEST_F(MainFrameGui, StartsOnTheLoginWindowWithTheGameWindowHidden) {
   EXPECT_TRUE(frame_->LoginWindowExists());
   EXPECT_EQ(frame_->GameWindow().window, frame_->game_window()->widget());
   EXPECT_FALSE(frame_->RetiredGameWindow().exists());
+  // The update check and the login page went to the test's portal.
+  EXPECT_TRUE(SpinUntil(
+      [&] { return portal().Count("/client/update.xml") == 1 && portal().Count("/client/login") >= 1; },
+      20s))
+      << portal().Log();
 }
 
 TEST_F(MainFrameGui, LeftGamesAreRetiredAndDeletedOnceWithoutLeaks) {

@@ -21,6 +21,7 @@
 #include "app/tray_rules.h"
 #include "config/client_config.h"
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 
 // Last, for its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -309,16 +310,19 @@ bool AnyDialogShown() {
   return shown;
 }
 
-class TrayIconGui : public testing::Test {
+class TrayIconGui : public testsupport::PortalTest {
  protected:
   void SetUp() override {
+    PortalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     tray_ = StartTray();
     ASSERT_TRUE(tray_) << "no system tray came up";
   }
 
-  // The real main frame, created as the client creates it, with its icon in the tray
-  // and drawn there.
+  // The real main frame, created as the client creates it (its portal the test's own),
+  // with its icon in the tray and drawn there.
   std::unique_ptr<RecordingFrame> StartFrame() {
+    portal().ConfigureThisProcess();
     auto frame = std::make_unique<RecordingFrame>();
     EXPECT_TRUE(frame->Create());
     EXPECT_TRUE(SpinUntil([&] { return frame->tray_icon().IsEmbedded(); }, 10s));
@@ -483,16 +487,20 @@ INSTANTIATE_TEST_SUITE_P(Ways, TrayMenuDismissal,
 
 // The real client: its icon is in the tray, and "退出" chosen with the pointer ends it at
 // once, with status 0 and no question on the way.
-TEST(TrayClientGui, ExitFromTheTrayMenuEndsTheClient) {
+class TrayClientGui : public testsupport::PortalTest {};
+
+TEST_F(TrayClientGui, ExitFromTheTrayMenuEndsTheClient) {
   std::unique_ptr<Process> tray = StartTray();
   ASSERT_TRUE(tray) << "no system tray came up";
-  Process client({ARDENTIA_CLIENT_PATH});
+  Process client({ARDENTIA_CLIENT_PATH}, {portal().ClientEnvironment()});
   const std::string program_class = "Velmora.BrightfoldArdentia.1";
 
   std::optional<Rect> icon;
   ASSERT_TRUE(SpinUntil([&] { return (icon = TrayWindowOfClass(program_class)).has_value(); },
                         20s))
       << TrayTree() << client.Stderr();
+  EXPECT_TRUE(SpinUntil([&] { return portal().Count("/client/update.xml") == 1; }, 20s))
+      << portal().Log();
   const Rgb panel = ScreenPixel(icon->x - 4, icon->cy());
   EXPECT_TRUE(SpinUntil([&] { return ShareUnlike(Screenshot(*icon).get(), panel) > 0.3; }));
 

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {A::kHideLoginWindow, true, ""}},
         BeforeCase{"MinimizeWithoutBarIsNoCommand", "app://minimize", Login(), {}},
         BeforeCase{"ExitGame", "app://exitgame|", Login(), {A::kConfirmQuit, true, ""}},
+        BeforeCase{"ExitGameAnyCase", "APP://ExitGame|", Login(), {A::kConfirmQuit, true, ""}},
         BeforeCase{"CommandInsideQueryValue", "http://portal.example/x?next=app://exitgame|",
                    Login(), {A::kConfirmQuit, true, ""}},
         BeforeCase{"MinimizeBeatsExitGame", "app://exitgame|app://minimize|", Login(),

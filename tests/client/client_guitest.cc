@@ -13,10 +13,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 
 // Last, for its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -34,8 +34,6 @@ using testsupport::SpinFor;
 using testsupport::SpinUntil;
 using testsupport::TempDir;
 
-// The test deployment's portal port (tests/client/CMakeLists.txt).
-constexpr int kPortalPort = 47870;
 constexpr char kProgramClass[] = "Velmora.BrightfoldArdentia.1";
 // The window texts: the login window takes its section's title, the game window (and
 // the quit question) the client title.
@@ -154,12 +152,21 @@ std::string WmState(const std::string& id) {
   return "";
 }
 
-Rect WorkArea() {
+GdkMonitor* PrimaryMonitor() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  return monitor != nullptr ? monitor : gdk_display_get_monitor(gdk_display_get_default(), 0);
+}
+
+Rect WorkArea() {
   GdkRectangle r;
-  gdk_monitor_get_workarea(monitor, &r);
+  gdk_monitor_get_workarea(PrimaryMonitor(), &r);
   return {r.x, r.y, r.width, r.height};
+}
+
+int MonitorHeight() {
+  GdkRectangle r;
+  gdk_monitor_get_geometry(PrimaryMonitor(), &r);
+  return r.height;
 }
 
 std::string ProgramPath(const char* name) {
@@ -191,43 +198,6 @@ std::optional<Rect> TrayIcon() {
   return std::nullopt;
 }
 
-// The e2e portal: a real demo portal on the deployment's port, with its request log.
-class Portal {
- public:
-  explicit Portal(const TempDir& dir) : log_(dir / "portal.log"), ready_(dir / "portal.ready") {
-    const std::string portal = std::string(ARDENTIA_BINARY_DIR) + "/tools/demo-portal/demo-portal";
-    const std::string config = std::string(ARDENTIA_SOURCE_DIR) + "/resources/xml/400.xml";
-    // The port is fixed in the deployment: cases that run side by side take turns.
-    const auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      process_ = std::make_unique<Process>(std::vector<std::string>{
-          portal, "--port", std::to_string(kPortalPort), "--log", log_, "--ready-file", ready_,
-          "--config", config});
-      if (SpinUntil([&] { return access(ready_.c_str(), F_OK) == 0 || !process_->Running(); },
-                    10s) &&
-          process_->Running()) {
-        return;
-      }
-      process_.reset();
-      std::this_thread::sleep_for(500ms);
-    }
-  }
-  bool ready() const { return process_ != nullptr; }
-
-  // Requests whose path starts with `prefix`.
-  int Count(const std::string& prefix) const {
-    int n = 0;
-    for (const std::string& line : Lines(testsupport::ReadFile(log_)))
-      if (line.find("\"path\":\"" + prefix) != std::string::npos) ++n;
-    return n;
-  }
-  std::string Log() const { return testsupport::ReadFile(log_); }
-
- private:
-  std::string log_, ready_;
-  std::unique_ptr<Process> process_;
-};
-
 // Screen positions of the skin buttons, from the default skin (anchor, picture size).
 struct Button {
   int left, top, width, height;
@@ -253,17 +223,31 @@ constexpr Rect kLoginHole{435, 205, 680, 370};
 // The login page's gold frame line (its 1-pixel border).
 constexpr Rgb kPageGold{201, 162, 74};
 
-class ClientGui : public testing::Test {
+// The default client against the demo portal the test started (the configuration the
+// portal reads for its keys is the default deployment's too).
+class ClientGui : public testsupport::PortalTest {
  protected:
+  std::vector<std::string> PortalArgs() const override {
+    return {"--config", std::string(ARDENTIA_SOURCE_DIR) + "/resources/xml/400.xml"};
+  }
   void SetUp() override {
+    PortalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     tray_ = std::make_unique<Process>(std::vector<std::string>{
         ProgramPath("trayer"), "--edge", "top", "--align", "right", "--SetDockType", "true",
         "--transparent", "false", "--widthtype", "pixel", "--width", "120", "--height", "32",
         "--expand", "false", "--SetPartialStrut", "true"});
     ASSERT_TRUE(SpinUntil(TrayManagerPresent, 10s)) << "no system tray came up";
+    // The tray's panel takes its strip off the work area (the window manager says so a
+    // moment after the tray is up); the client is started on the settled desktop.
+    ASSERT_TRUE(SpinUntil([] { return WorkArea().height < MonitorHeight(); }, 10s))
+        << "the work area stays " << WorkArea();
     InstallFakeBrowser();
-    portal_ = std::make_unique<Portal>(dir_);
-    ASSERT_TRUE(portal_->ready()) << "port " << kPortalPort << " stays taken";
+  }
+
+  // http://localhost:<port><path> at the test's portal.
+  std::string PortalUrl(const std::string& path) const {
+    return "http://localhost:" + std::to_string(portal_->port()) + path;
   }
 
   // The user's default browser for http: a program that writes the address it is given.
@@ -287,16 +271,14 @@ class ClientGui : public testing::Test {
   void StartClient(const std::string& name = "client_e2e_test",
                    const std::vector<std::string>& args = {}) {
     const std::string path = dir_ / name;
-    ASSERT_EQ(RunCommand({"cp", std::string(ARDENTIA_BINARY_DIR) + "/tests/client/client_e2e_test",
-                          path})
-                  .status,
-              0);
+    ASSERT_EQ(RunCommand({"cp", ARDENTIA_CLIENT_PATH, path}).status, 0);
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
     // Xvfb has no GPU: WebKit's DMA-BUF renderer would leave the pages blank to X
     // screenshots.
-    client_ = std::make_unique<Process>(argv,
-                                        std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER=1"});
+    client_ = std::make_unique<Process>(
+        argv, std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER=1",
+                                       portal_->ClientEnvironment()});
   }
 
   std::optional<Rect> VisibleWindow(const char* name) {
@@ -390,7 +372,6 @@ class ClientGui : public testing::Test {
   TempDir dir_;
   const std::string opened_ = dir_ / "opened.txt";
   std::unique_ptr<Process> tray_;
-  std::unique_ptr<Portal> portal_;
   std::unique_ptr<Process> client_;
 };
 
@@ -426,7 +407,7 @@ TEST_F(ClientGui, LoginWindowStartsCentredWithThePortalPageAndTheTrayIcon) {
   // "home" opens the portal's site in the default browser.
   Click(kLoginHome.cx(*moved), kLoginHome.cy(*moved));
   EXPECT_TRUE(SpinUntil([&] {
-    return testsupport::ReadFile(opened_) == "http://localhost:47870/\n";
+    return testsupport::ReadFile(opened_) == PortalUrl("/\n");
   })) << testsupport::ReadFile(opened_);
 
   // "min" hides the window and its page; the tray icon brings both back.
@@ -533,7 +514,7 @@ TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
   // "pay" opens the payment page in the default browser.
   Click(kGamePay.cx(game), kGamePay.cy(game));
   EXPECT_TRUE(SpinUntil([&] {
-    return testsupport::ReadFile(opened_) == "http://localhost:47870/pay\n";
+    return testsupport::ReadFile(opened_) == PortalUrl("/pay\n");
   })) << testsupport::ReadFile(opened_);
 
   // Close: back to the refreshed login window; the game window is gone.
@@ -590,7 +571,7 @@ TEST_F(ClientGui, QuitQuestionCancelKeepsTheClientAndOkEndsItWithTheSettingsWrit
 }
 
 TEST_F(ClientGui, LaunchArgumentOpensThatGameAloneAndLeavingItEndsTheClient) {
-  StartClient("client_e2e_test", {"http://localhost:47870/joingame/code?server=2"});
+  StartClient("client_e2e_test", {PortalUrl("/joingame/code?server=2")});
   const Rect game = GameWindowMaximised();
   EXPECT_TRUE(SpinUntil([&] { return portal_->Count("/joingame/code?server=2") == 1; }));
   EXPECT_TRUE(SpinUntil([&] { return GamePageDrawn(game); }, 20s));
@@ -696,7 +677,12 @@ class ToolkitOptionsOnTheCommandLine : public ClientGui,
                                        public testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(ToolkitOptionsOnTheCommandLine, AreTheLaunchArgumentAsGiven) {
-  StartClient("client_e2e_test", GetParam().args);
+  // The address after the option names the test's portal, which would see it asked for.
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& arg : args) {
+    if (arg.rfind("PORTAL/", 0) == 0) arg = PortalUrl(arg.substr(6));
+  }
+  StartClient("client_e2e_test", args);
   // The option is the launch argument: the game window opens for it, and the address
   // after it is never asked for.
   const Rect game = GameWindowMaximised();
@@ -717,10 +703,10 @@ TEST_P(ToolkitOptionsOnTheCommandLine, AreTheLaunchArgumentAsGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Options, ToolkitOptionsOnTheCommandLine,
     testing::Values(
-        CommandLineCase{"class", {"--class=Zzz", "http://localhost:47870/joingame/code?server=2"}},
-        CommandLineCase{"name", {"--name", "Zzz", "http://localhost:47870/joingame/code?server=2"}},
+        CommandLineCase{"class", {"--class=Zzz", "PORTAL/joingame/code?server=2"}},
+        CommandLineCase{"name", {"--name", "Zzz", "PORTAL/joingame/code?server=2"}},
         CommandLineCase{"display",
-                        {"--display=:77", "http://localhost:47870/joingame/code?server=2"}}),
+                        {"--display=:77", "PORTAL/joingame/code?server=2"}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) {
       return std::string(info.param.what);
     });

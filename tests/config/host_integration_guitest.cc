@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "config/resources.h"
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 
 namespace {
 
@@ -82,19 +84,32 @@ void ExpectValid(const std::string& file) {
   EXPECT_EQ(v.status, 0) << file << ": " << v.out << v.err;
 }
 
-// Starts a client and waits until its main frame exists: its configuration start-up,
-// housekeeping included, is done by then. `through` starts it through that program (the
-// dynamic loader).
-std::unique_ptr<Process> StartClient(const std::string& path, size_t frames_expected = 1,
-                                     const std::string& through = "") {
-  std::vector<std::string> argv = {path};
-  if (!through.empty()) argv.insert(argv.begin(), through);
-  auto client = std::make_unique<Process>(argv);
-  EXPECT_TRUE(SpinUntil([&] { return WindowsOfClass(kMainClass).size() >= frames_expected; },
-                        20s))
-      << client->Stderr();
-  return client;
-}
+// Runs clients against the test's own portal.
+class HostIntegrationGui : public testsupport::PortalTest {
+ protected:
+  // Starts a client with the default configuration (and the attributes of `set`) and waits
+  // until its main frame exists and it has asked the test's portal for updates: its
+  // configuration start-up, housekeeping included, is done by then. `through` starts it
+  // through that program (the dynamic loader).
+  std::unique_ptr<Process> StartClient(const std::string& path, int frames_expected = 1,
+                                       const testsupport::AttributeList& set = {},
+                                       const std::string& through = "") {
+    std::vector<std::string> argv = {path};
+    if (!through.empty()) argv.insert(argv.begin(), through);
+    auto client = std::make_unique<Process>(argv,
+                                            std::vector<std::string>{portal().ClientEnvironment(set)});
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+          return WindowsOfClass(kMainClass).size() >= static_cast<size_t>(frames_expected) &&
+                 portal().Count("/client/update.xml") >= frames_expected;
+        },
+        20s))
+        << client->Stderr() << portal().Log();
+    return client;
+  }
+  // The site address every entry names: the portal's front page.
+  std::string SiteUrl() const { return "http://localhost:" + std::to_string(portal_->port()) + "/"; }
+};
 
 void StopClient(Process& client) {
   client.Signal(SIGTERM);
@@ -124,7 +139,7 @@ class ClientCopy {
   unsigned mode_ = 0;
 };
 
-TEST(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
+TEST_F(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
   ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
   ASSERT_EQ(copy.mode() & 0111, 0111u);
   auto client = StartClient(copy.path());
@@ -147,7 +162,7 @@ TEST(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
   EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + e + "\"");
   EXPECT_EQ(EntryValue(entry, "Path"), copy.folder());
   EXPECT_EQ(EntryValue(entry, "StartupWMClass"), "Velmora.BrightfoldArdentia.1");
-  EXPECT_EQ(EntryValue(site, "URL"), "http://localhost:47800/");
+  EXPECT_EQ(EntryValue(site, "URL"), SiteUrl());
   EXPECT_EQ(ModeOf(entry) & 0111, 0111u);
   EXPECT_EQ(ModeOf(site) & 0111, 0111u);
   ExpectValid(entry);
@@ -172,14 +187,14 @@ TEST(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
 // Started through the dynamic loader, the system runs the loader's file: only the client's
 // own file takes the product's name, and the entry starts the client, not the loader. (A
 // copy of the loader: the one the system uses is never put at risk.)
-TEST(HostIntegrationGui, StartedThroughTheLoaderOnlyTheClientsOwnFileIsRenamed) {
+TEST_F(HostIntegrationGui, StartedThroughTheLoaderOnlyTheClientsOwnFileIsRenamed) {
   ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
   TempDir loader_dir;
   const std::string loader = loader_dir / "ld.so";
   ASSERT_FALSE(testsupport::DynamicLoaderPath().empty());
   ASSERT_EQ(RunCommand({"cp", testsupport::DynamicLoaderPath(), loader}).status, 0);
   const std::string loader_bytes = ReadFile(loader);
-  auto client = StartClient(copy.path(), 1, loader);
+  auto client = StartClient(copy.path(), 1, {}, loader);
   const std::string e = copy / "BrightfoldArdentia";
 
   EXPECT_EQ(ExeOf(*client), loader);
@@ -197,7 +212,7 @@ TEST(HostIntegrationGui, StartedThroughTheLoaderOnlyTheClientsOwnFileIsRenamed) 
 
 // A second copy started beside a running one, from a file with a player's name: the
 // running client's file (the product-named one) stays as it is, and so does the second's.
-TEST(HostIntegrationGui, ARunningCopysFileIsLeftInPlace) {
+TEST_F(HostIntegrationGui, ARunningCopysFileIsLeftInPlace) {
   ClientCopy copy(ARDENTIA_CLIENT_PATH, "BrightfoldArdentia");
   const std::string second_path = copy / "Client_u5.run";
   ASSERT_EQ(RunCommand({"cp", "--preserve=mode", copy.path(), second_path}).status, 0);
@@ -222,7 +237,7 @@ TEST(HostIntegrationGui, ARunningCopysFileIsLeftInPlace) {
   StopClient(*first);
 }
 
-TEST(HostIntegrationGui, ANameDifferingOnlyInCaseIsLeftAsItIs) {
+TEST_F(HostIntegrationGui, ANameDifferingOnlyInCaseIsLeftAsItIs) {
   ClientCopy copy(ARDENTIA_CLIENT_PATH, "brightfoldardentia");
   auto client = StartClient(copy.path());
   EXPECT_EQ(ExeOf(*client), copy.path());
@@ -232,37 +247,90 @@ TEST(HostIntegrationGui, ANameDifferingOnlyInCaseIsLeftAsItIs) {
   StopClient(*client);
 }
 
-TEST(HostIntegrationGui, NoRenameLeavesTheFileAndTheEntryStillNamesTheProduct) {
-  // This deployment also has an empty gwLink: its site entry is named ".desktop".
-  ClientCopy copy(std::string(ARDENTIA_BINARY_DIR) + "/tests/config/client_no_rename",
-                  "Client_u82731.run");
-  auto client = StartClient(copy.path());
+TEST_F(HostIntegrationGui, NoRenameLeavesTheFileAndTheEntryStillNamesTheProduct) {
+  // Without a name for the site entry too: it is named ".desktop".
+  ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
+  auto client = StartClient(copy.path(), 1, {{"gwLink", ""}, {"noRename", "1"}});
   EXPECT_EQ(ExeOf(*client), copy.path());
   EXPECT_EQ(Files(copy.folder()), std::vector<std::string>{"Client_u82731.run"});
   EXPECT_EQ(Files(DesktopDir()),
             (std::vector<std::string>{".desktop", "BrightfoldArdentia.desktop"}));
   EXPECT_EQ(EntryValue(DesktopDir() + "/BrightfoldArdentia.desktop", "Exec"),
             "\"" + (copy / "BrightfoldArdentia") + "\"");
-  EXPECT_EQ(EntryValue(DesktopDir() + "/.desktop", "URL"), "http://localhost:47800/");
+  EXPECT_EQ(EntryValue(DesktopDir() + "/.desktop", "URL"), SiteUrl());
   ExpectValid(DesktopDir() + "/BrightfoldArdentia.desktop");
   ExpectValid(DesktopDir() + "/.desktop");
   StopClient(*client);
 }
 
-TEST(HostIntegrationGui, AnExistingEntryPointingElsewhereIsUntouched) {
+// A file already standing under an entry's name on the desktop, put there by someone else.
+struct ExistingCase {
+  const char* what;
+  const char* name;     // its name on the desktop
+  bool dangling_link;   // a link to a file that does not exist, else a file of its own
+  const char* written;  // the other entry, which the client still writes
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.what; }
+
+class ExistingEntryGui : public HostIntegrationGui,
+                         public testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ExistingEntryGui, IsLeftExactlyAsItWas) {
+  const ExistingCase& c = GetParam();
   g_mkdir_with_parents(DesktopDir().c_str(), 0755);
-  const std::string entry = DesktopDir() + "/BrightfoldArdentia.desktop";
+  const std::string path = DesktopDir() + "/" + c.name;
   const std::string old =
       "[Desktop Entry]\nType=Application\nName=BrightfoldArdentia\nExec=/opt/elsewhere/client\n";
-  WriteFile(entry, old);
-  ASSERT_EQ(chmod(entry.c_str(), 0600), 0);
+  const std::string nowhere = DesktopDir() + "/nowhere.desktop";
+  if (c.dangling_link) {
+    ASSERT_EQ(symlink(nowhere.c_str(), path.c_str()), 0);
+  } else {
+    WriteFile(path, old);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
   ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
   auto client = StartClient(copy.path());
   EXPECT_EQ(ExeOf(*client), copy / "BrightfoldArdentia");
-  EXPECT_EQ(ReadFile(entry), old);
-  EXPECT_EQ(ModeOf(entry), 0600u);
-  EXPECT_TRUE(g_file_test((DesktopDir() + "/BrightfoldArdentia官网.desktop").c_str(),
-                          G_FILE_TEST_IS_REGULAR));
+  // The same file (not one written over it under the same name), with the same bytes.
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  if (c.dangling_link) {
+    EXPECT_TRUE(S_ISLNK(after.st_mode));
+    EXPECT_FALSE(g_file_test(nowhere.c_str(), G_FILE_TEST_EXISTS)) << "written through the link";
+  } else {
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ModeOf(path), 0600u);
+  }
+  EXPECT_TRUE(g_file_test((DesktopDir() + "/" + c.written).c_str(), G_FILE_TEST_IS_REGULAR));
+  StopClient(*client);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExistingEntryGui,
+    testing::Values(
+        ExistingCase{"ApplicationEntryPointingElsewhere", "BrightfoldArdentia.desktop", false,
+                     "BrightfoldArdentia官网.desktop"},
+        ExistingCase{"SiteEntry", "BrightfoldArdentia官网.desktop", false,
+                     "BrightfoldArdentia.desktop"},
+        ExistingCase{"DanglingLink", "BrightfoldArdentia.desktop", true,
+                     "BrightfoldArdentia官网.desktop"}),
+    [](const testing::TestParamInfo<ExistingCase>& info) { return info.param.what; });
+
+// A site entry named like the client: both entries are wanted, the application entry is
+// written first, and the site entry then meets it under the same name and must leave it.
+TEST_F(HostIntegrationGui, ASiteEntryNamedLikeTheClientLeavesTheApplicationEntry) {
+  ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
+  auto client = StartClient(copy.path(), 1, {{"gwLink", "BrightfoldArdentia"}});
+  const std::string entry = DesktopDir() + "/BrightfoldArdentia.desktop";
+  EXPECT_EQ(Files(DesktopDir()), std::vector<std::string>{"BrightfoldArdentia.desktop"});
+  EXPECT_EQ(EntryValue(entry, "Type"), "Application");
+  EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + (copy / "BrightfoldArdentia") + "\"");
+  EXPECT_EQ(EntryValue(entry, "URL"), std::nullopt);
   StopClient(*client);
 }
 
@@ -274,7 +342,8 @@ struct DesktopCase {
 
 void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.what; }
 
-class DesktopFolderGui : public testing::TestWithParam<DesktopCase> {};
+class DesktopFolderGui : public HostIntegrationGui,
+                         public testing::WithParamInterface<DesktopCase> {};
 
 TEST_P(DesktopFolderGui, FollowsTheUsersFolderSettings) {
   const DesktopCase& c = GetParam();
@@ -302,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DesktopCase{"named folder, created", "$HOME/Schreibtisch", "Schreibtisch"},
                     DesktopCase{"the home folder means none", "$HOME/", nullptr}));
 
-class TwoClientsGui : public testing::TestWithParam<bool> {};
+class TwoClientsGui : public HostIntegrationGui, public testing::WithParamInterface<bool> {};
 
 // Each client writes back the values it loaded; the one that exits last writes last.
 TEST_P(TwoClientsGui, TheLastToExitWritesLast) {

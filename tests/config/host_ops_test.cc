@@ -49,17 +49,26 @@ bool WaitForFile(const std::string& path) {
   return false;
 }
 
+// A program in `folder` that writes its arguments, one a line, to `folder`/args: whole,
+// under a temporary name first, so the file is complete once it appears.
+std::string ArgumentRecorder(const std::string& folder) {
+  const std::string script = folder + "/setup.sh";
+  testsupport::WriteFile(script,
+                         "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n"
+                         "printf '%s\\n' \"$@\" > \"$d/args.tmp\" && mv \"$d/args.tmp\" \"$d/args\"\n");
+  EXPECT_EQ(chmod(script.c_str(), 0755), 0);
+  return script;
+}
+
 TEST(HostOps, LaunchProcessStartsQuotedProgramWithBlanks) {
   TempDir dir;
   const std::string folder = dir / "with blank";
   ASSERT_EQ(testsupport::RunCommand({"mkdir", folder}).status, 0);
-  const std::string script = folder + "/setup.sh";
-  testsupport::WriteFile(script, "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/ran\"\n");
-  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  const std::string script = ArgumentRecorder(folder);
 
   EXPECT_TRUE(LaunchProcess("\"" + script + "\" arg1"));
-  ASSERT_TRUE(WaitForFile(folder + "/ran"));
-  EXPECT_EQ(ReadFile(folder + "/ran"), "arg1\n");
+  ASSERT_TRUE(WaitForFile(folder + "/args"));
+  EXPECT_EQ(ReadFile(folder + "/args"), "arg1\n");
 
   // Unquoted, the path is split at the blank and names no program.
   EXPECT_FALSE(LaunchProcess(script));
@@ -89,10 +98,13 @@ TEST(HostOps, LaunchProcessFailures) {
 
 TEST(HostOps, LaunchProcessRunsNoShell) {
   TempDir dir;
+  const std::string script = ArgumentRecorder(dir.path());
   const std::string marker = dir / "shell-ran";
-  // Shell syntax is passed to the program as text, never interpreted.
-  EXPECT_TRUE(LaunchProcess("true ; touch " + marker));
-  usleep(300000);
+  // Shell syntax is passed to the program as text, never interpreted: the program gets
+  // it as its arguments, and it is the only program that runs.
+  EXPECT_TRUE(LaunchProcess("\"" + script + "\" ; touch " + marker));
+  ASSERT_TRUE(WaitForFile(dir / "args"));
+  EXPECT_EQ(ReadFile(dir / "args"), ";\ntouch\n" + marker + "\n");
   EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }
 

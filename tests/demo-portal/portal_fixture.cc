@@ -3,32 +3,11 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "base/gobject_ref.h"
 
 namespace portaltest {
-
-RunningPortal::RunningPortal(const std::vector<std::string>& args) {
-  const std::string ready = dir_ / "ready";
-  log_path_ = dir_ / "requests.log";
-  std::vector<std::string> argv = {DEMO_PORTAL_PATH, "--port",   "0",
-                                   "--ready-file",   ready,      "--log",
-                                   log_path_};
-  argv.insert(argv.end(), args.begin(), args.end());
-  process_ = std::make_unique<testsupport::Process>(argv);
-  // The ready file is written once the portal listens; it holds http://127.0.0.1:<port>/.
-  testsupport::SpinUntil(
-      [&] { return !testsupport::ReadFile(ready).empty() || !process_->Running(); },
-      std::chrono::seconds(10));
-  const std::string text = testsupport::ReadFile(ready);
-  const std::string prefix = "http://127.0.0.1:";
-  if (text.rfind(prefix, 0) == 0) {
-    port_ = std::atoi(text.c_str() + prefix.size());
-    base_ = prefix + std::to_string(port_);
-  }
-}
 
 std::string HttpReply::Header(const std::string& lower_name) const {
   auto it = headers.find(lower_name);

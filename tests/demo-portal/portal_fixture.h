@@ -8,30 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "support/gui_support.h"
+#include "support/test_portal.h"
 
 namespace portaltest {
 
-// Starts demo-portal --port 0 with a ready file and a request log in a temporary folder,
-// plus `args`, and waits until it listens.
-class RunningPortal {
- public:
-  explicit RunningPortal(const std::vector<std::string>& args = {});
-  bool ok() const { return port_ > 0; }
-  int port() const { return port_; }
-  // http://127.0.0.1:<port>
-  const std::string& base() const { return base_; }
-  const std::string& log_path() const { return log_path_; }
-  std::string Stderr() const { return process_->Stderr(); }
-  testsupport::Process& process() { return *process_; }
-
- private:
-  testsupport::TempDir dir_;
-  std::string log_path_;
-  std::unique_ptr<testsupport::Process> process_;
-  int port_ = 0;
-  std::string base_;
-};
+// The demo portal program on a free port, with a ready file and a request log.
+using RunningPortal = testsupport::TestPortal;
 
 struct HttpReply {
   int status = 0;

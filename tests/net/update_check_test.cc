@@ -167,10 +167,12 @@ class UpdateFlowTest : public testing::Test {
   }
 
   // An installer that states `product` and `version` and records that it ran, with the
-  // process id the client handed it.
+  // process id the client handed it. The marker is written whole: a temporary name, then
+  // the final one.
   std::string Installer(const std::string& product, const std::string& version) const {
     return "#!/bin/sh\n" + InstallerIdentityLine(product, version) +
-           "\necho \"started by $ARDENTIA_UPDATE_PID\" > '" + (client_dir_ / "marker") + "'\n";
+           "\necho \"started by $ARDENTIA_UPDATE_PID\" > '" + (client_dir_ / "marker.tmp") +
+           "' && mv '" + (client_dir_ / "marker.tmp") + "' '" + (client_dir_ / "marker") + "'\n";
   }
 
   void MakeCheck(const std::string& update_key) {
@@ -383,13 +385,25 @@ TEST_F(UpdateFlowTest, FailedDescriptionDownloadOrEmptyAddressDoesNothing) {
 }
 
 TEST(UpdateCheck, WithoutAWorkerNothingHappens) {
-  int exits = 0;
-  CUpdateCheck check(nullptr, 0, "/nonexistent", "key", "BrightfoldArdentia",
-                     {nullptr, [&] { ++exits; }});
-  check.CheckForUpdate("http://127.0.0.1:1/u.xml", 1);
+  LoopbackServer server;
+  SigningKey key;
+  const std::string installer = "#!/bin/sh\n";
+  server.Serve("/files/setup.run", 200, installer);
+  server.Serve("/u.xml", 200,
+               "<U><CLIENT version=\"1.0.0.2\" url=\"" + server.Url("/files/setup.run") +
+                   "\" signature=\"" + key.Sign(installer) + "\"/></U>");
+  TempDir client_dir;
+  int hides = 0, exits = 0;
+  CUpdateCheck check(nullptr, 0, client_dir.path(), key.PublicBase64(),
+                     "BrightfoldArdentia", {[&] { ++hides; }, [&] { ++exits; }});
+  check.CheckForUpdate(server.Url("/u.xml"), 1);
   check.OnDescriptionReady(0);
   check.OnInstallerReady(0);
+  EXPECT_EQ(hides, 0);
   EXPECT_EQ(exits, 0);
+  // The portal was never asked, and no scratch copy was written.
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(Exists(client_dir / "config.xml"));
 }
 
 }  // namespace

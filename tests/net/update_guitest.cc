@@ -2,17 +2,20 @@
 // downloads a newer client's installer, checks its signature, starts it and exits. The
 // client runs from a copy in a temporary folder, which is its own directory and so takes
 // the description's scratch copy.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "net/installer_identity.h"
 #include "net/loopback_server.h"
 #include "net/net_test_support.h"
 #include "support/gui_support.h"
+#include "support/test_portal.h"
 
 namespace {
 
@@ -23,8 +26,7 @@ using testsupport::SigningKey;
 using testsupport::SpinUntil;
 using testsupport::TempDir;
 
-// The test deployment's configParam and updateKey (tests/net/CMakeLists.txt).
-constexpr int kPortalPort = 47863;
+// Installers are checked against this test key instead of the deployment's.
 constexpr char kTestSeed[] = "p1NMgb0kzhEvOk/y4F0NseIC73fZwL71buB9cUSnljE=";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -32,25 +34,30 @@ bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 class UpdateGui : public testing::Test {
  protected:
   void SetUp() override {
-    // The port is fixed in the deployment: cases that run side by side take turns.
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    for (;;) {
-      server_ = std::make_unique<LoopbackServer>(kPortalPort);
-      if (server_->listening() || std::chrono::steady_clock::now() > deadline) break;
-      server_.reset();
-      std::this_thread::sleep_for(200ms);
-    }
-    ASSERT_TRUE(server_->listening()) << "port " << kPortalPort << " stays taken";
+    ASSERT_TRUE(server_.listening());
     client_ = dir_ / "ArdentiaClient";
-    ASSERT_EQ(testsupport::RunCommand(
-                  {"cp", std::string(ARDENTIA_BINARY_DIR) + "/tests/net/client_update_test",
-                   client_})
-                  .status,
-              0);
+    ASSERT_EQ(testsupport::RunCommand({"cp", ARDENTIA_CLIENT_PATH, client_}).status, 0);
+    // The default configuration with every address at the test's server, and the test key.
+    const std::string config = testsupport::ConfigurationForPortal(
+        testsupport::DefaultConfiguration(), "127.0.0.1:" + std::to_string(server_.port()),
+        {{"updateKey", key_.PublicBase64()}});
+    ASSERT_NE(config.find("configParam=\"" + portal().Url("/client/update.xml") + "\""),
+              std::string::npos)
+        << config;
+    ASSERT_EQ(g_mkdir_with_parents((dir_ / "config").c_str(), 0700), 0);
+    environment_ = {testsupport::ConfigurationOverlay(dir_ / "config", config)};
+    // The installer states what it installs and writes its marker whole: a temporary
+    // name, then the final one.
     installer_ = "#!/bin/sh\n" +
                  ardentia::InstallerIdentityLine("BrightfoldArdentia", "1.0.0.2") +
-                 "\necho \"$0\" > '" + (dir_ / "installed") + "'\n";
+                 "\necho \"$0\" > '" + (dir_ / "installed.tmp") + "' && mv '" +
+                 (dir_ / "installed.tmp") + "' '" + (dir_ / "installed") + "'\n";
     portal().Serve("/files/ArdentiaSetup.run", 200, installer_);
+  }
+
+  // The copied client, with the test's configuration.
+  std::unique_ptr<Process> StartClient() {
+    return std::make_unique<Process>(std::vector<std::string>{client_}, environment_);
   }
 
   void ServeDescription(const std::string& version, const std::string& signature) {
@@ -60,26 +67,32 @@ class UpdateGui : public testing::Test {
                       "\" signature=\"" + signature + "\"/></CLIENTUPDATE>");
   }
 
-  LoopbackServer& portal() { return *server_; }
+  LoopbackServer& portal() { return server_; }
 
-  std::unique_ptr<LoopbackServer> server_;
+  LoopbackServer server_;
   TempDir dir_;
   std::string client_;
+  std::vector<std::string> environment_;
   std::string installer_;
   SigningKey key_{kTestSeed};
 };
 
 TEST_F(UpdateGui, NewerSignedClientIsStartedAndTheClientExits) {
   ServeDescription("1.0.0.2", key_.Sign(installer_));
-  Process client({client_});
+  auto client = StartClient();
   int status = -1;
-  ASSERT_TRUE(client.WaitExit(30s, &status)) << "the client did not exit";
-  EXPECT_EQ(status, 0) << client.Stderr();
+  ASSERT_TRUE(client->WaitExit(30s, &status)) << "the client did not exit";
+  EXPECT_EQ(status, 0) << client->Stderr();
   ASSERT_TRUE(SpinUntil([&] { return Exists(dir_ / "installed"); }));
   // The installer ran from the client's private download cache.
   EXPECT_NE(testsupport::ReadFile(dir_ / "installed").find("/Velmora/"), std::string::npos);
 
-  const auto requests = portal().Requests();
+  // The download worker's requests (the login page also loads from this server).
+  std::vector<LoopbackServer::Request> requests;
+  for (const LoopbackServer::Request& r : portal().Requests()) {
+    auto agent = r.headers.find("User-Agent");
+    if (agent != r.headers.end() && agent->second == "session") requests.push_back(r);
+  }
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].path, "/client/update.xml");
   const long asked_at = std::stol(requests[0].query);
@@ -91,17 +104,17 @@ TEST_F(UpdateGui, NewerSignedClientIsStartedAndTheClientExits) {
 TEST_F(UpdateGui, InstallerSignedByAnotherKeyNeverRunsAndTheClientGoesOn) {
   SigningKey stranger;
   ServeDescription("1.0.0.2", stranger.Sign(installer_));
-  Process client({client_});
+  auto client = StartClient();
   ASSERT_TRUE(SpinUntil([&] { return portal().RequestCount("/files/ArdentiaSetup.run") == 1; },
                         30s));
   testsupport::SpinFor(1500ms);
-  EXPECT_TRUE(client.Running());
+  EXPECT_TRUE(client->Running());
   EXPECT_FALSE(Exists(dir_ / "installed"));
   EXPECT_FALSE(Exists(dir_ / "config.xml"));
-  client.Signal(SIGTERM);
+  client->Signal(SIGTERM);
   int status = -1;
-  ASSERT_TRUE(client.WaitExit(10s, &status));
-  EXPECT_EQ(status, 0) << client.Stderr();
+  ASSERT_TRUE(client->WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client->Stderr();
 }
 
 TEST_F(UpdateGui, ExitIsNotHeldUpByADownloadInProgress) {
@@ -109,14 +122,14 @@ TEST_F(UpdateGui, ExitIsNotHeldUpByADownloadInProgress) {
   stalled.pieces = {"<CLIENTUPDATE>"};
   stalled.stall = true;
   portal().Serve("/client/update.xml", stalled);
-  Process client({client_});
+  auto client = StartClient();
   ASSERT_TRUE(SpinUntil([&] { return portal().RequestCount("/client/update.xml") == 1; }, 30s));
   testsupport::SpinFor(300ms);
   const auto asked = std::chrono::steady_clock::now();
-  client.Signal(SIGTERM);
+  client->Signal(SIGTERM);
   int status = -1;
-  ASSERT_TRUE(client.WaitExit(10s, &status));
-  EXPECT_EQ(status, 0) << client.Stderr();
+  ASSERT_TRUE(client->WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client->Stderr();
   // Well inside the 3000 ms the frame would wait for the worker.
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 2900ms);
 }

@@ -10,8 +10,19 @@
 
 namespace testsupport {
 
-bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
+std::chrono::milliseconds Stretched(std::chrono::milliseconds deadline) {
+  static const double scale = [] {
+    const char* text = g_getenv("ARDENTIA_TEST_DEADLINE_SCALE");
+    const double value = text != nullptr ? g_ascii_strtod(text, nullptr) : 0;
+    return value >= 1 ? value : 3.0;
+  }();
+  return std::chrono::milliseconds(static_cast<long long>(deadline.count() * scale));
+}
+
+namespace {
+
+// Runs the main loop until `done` holds or `end` has come; returns `done()`.
+bool SpinUntilTime(const std::function<bool()>& done, std::chrono::steady_clock::time_point end) {
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return done();
     // Waits for the next event or up to 10 ms.
@@ -20,8 +31,14 @@ bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
   return true;
 }
 
+}  // namespace
+
+bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  return SpinUntilTime(done, std::chrono::steady_clock::now() + Stretched(deadline));
+}
+
 void SpinFor(std::chrono::milliseconds period) {
-  SpinUntil([] { return false; }, period);
+  SpinUntilTime([] { return false; }, std::chrono::steady_clock::now() + period);
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
@@ -142,7 +159,7 @@ Process::~Process() {
 }
 
 bool Process::WaitExit(std::chrono::milliseconds deadline, int* status) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
+  const auto end = std::chrono::steady_clock::now() + Stretched(deadline);
   while (!reaped_) {
     int st = 0;
     pid_t r = waitpid(pid_, &st, WNOHANG);

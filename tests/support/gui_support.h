@@ -9,10 +9,17 @@
 
 namespace testsupport {
 
-// Runs the main loop until `done` holds or the deadline passes; returns `done()`.
+// A deadline is a limit, never an expectation: on a loaded machine (other builds, busy
+// loops beside the tests) an event can take many times its usual time. Every deadline the
+// helpers here wait for is stretched by ARDENTIA_TEST_DEADLINE_SCALE (default 3); a wait
+// that ends with its event is not slowed by it.
+std::chrono::milliseconds Stretched(std::chrono::milliseconds deadline);
+
+// Runs the main loop until `done` holds or the (stretched) deadline passes; returns
+// `done()`.
 bool SpinUntil(const std::function<bool()>& done,
                std::chrono::milliseconds deadline = std::chrono::seconds(10));
-// Runs the main loop for a while.
+// Runs the main loop for a while (not stretched).
 void SpinFor(std::chrono::milliseconds period);
 
 struct CommandResult {
@@ -62,7 +69,8 @@ class Process {
 
   bool started() const { return pid_ > 0; }
   int pid() const { return pid_; }
-  // Waits for the exit; true with the status when it ended in time.
+  // Waits for the exit; true with the status when it ended within the (stretched)
+  // deadline.
   bool WaitExit(std::chrono::milliseconds deadline, int* status);
   bool Running();
   void Signal(int sig);

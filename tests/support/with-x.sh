@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with a window manager, as a desktop
-# session would, and tears everything down afterwards.
+# Runs a command on a private X server (Xvfb) with a window manager and a session bus of
+# its own, as a desktop session would, and tears everything down afterwards.
 #
 #   with-x.sh [--screen WxH] [--compositor] [--tray] [--no-wm] [--home DIR|--keep-home] -- cmd...
 #
@@ -91,8 +91,12 @@ if [[ $wm -eq 1 ]]; then
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
   pids+=($!)
   # openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
-  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    echo "with-x.sh: window manager not ready" >&2
+  if ! wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    echo "with-x.sh: window manager not ready on $DISPLAY" >&2
+    kill -0 "$xvfb" 2>/dev/null || echo "with-x.sh: the X server has exited" >&2
+    cat "$tmp/xvfb.log" "$tmp/openbox.log" >&2
+    ls -l "/tmp/.X11-unix/X$num" "/tmp/.X$num-lock" >&2 || true
+  fi
 fi
 if [[ $compositor -eq 1 ]]; then
   xcompmgr >"$tmp/xcompmgr.log" 2>&1 &
@@ -107,8 +111,11 @@ if [[ $tray -eq 1 ]]; then
   wait_for sh -c 'xprop -root | grep -q "_NET_SYSTEM_TRAY_S0" || xdotool search --class trayer' || true
 fi
 
+# The command gets a session bus of its own, ended with it. Without one, GLib starts a bus
+# through the display (dbus-launch), which outlives the run and can leave the program
+# waiting for it.
 set +e
-"$@"
+dbus-run-session -- "$@"
 rc=$?
 set -e
 exit $rc

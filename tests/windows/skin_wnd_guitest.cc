@@ -7,7 +7,6 @@
 #include <gtk/gtk.h>
 
 #include "app/app_message.h"
-#include "skin/skin_layout.h"
 #include "window_fixtures.h"
 
 namespace ardentia {
@@ -64,15 +63,22 @@ TEST_F(SkinWndTest, SitsCentredOnTheWorkAreaWithItsSizeTitleIconAndAnchoredButto
   EXPECT_GT(std::atoi(size[1].str().c_str()), 0);
   EXPECT_EQ(size[1].str(), size[2].str());
 
-  // Every button where AnchorPoint puts it, the right-anchored ones included.
-  for (const char* name : {"close", "home", "pay"}) {
-    const CSkinButton* b = w.FindButton(name);
-    ASSERT_NE(b, nullptr) << name;
-    const SkinButtonSpec& s = b->spec();
-    const PixelPoint at = AnchorPoint(s.left, s.top, s.align, {1280, 780},
-                                      {b->rect().Width(), b->rect().Height()});
-    EXPECT_EQ(b->rect().left, at.x) << name;
-    EXPECT_EQ(b->rect().top, at.y) << name;
+  // Every button in its place. "close" (30 x 20) stands 10 in from the right edge,
+  // "pay" (60 x 24) 200 in; "home" (60 x 24) is placed from the left.
+  const struct {
+    const char* name;
+    PixelRect place;
+  } places[] = {
+      {"close", {1240, 10, 1270, 30}},
+      {"home", {100, 100, 160, 124}},
+      {"pay", {1020, 100, 1080, 124}},
+  };
+  for (const auto& p : places) {
+    const CSkinButton* b = w.FindButton(p.name);
+    ASSERT_NE(b, nullptr) << p.name;
+    const PixelRect& r = b->rect();
+    EXPECT_EQ(r, p.place) << p.name << " at (" << r.left << ", " << r.top << ")-(" << r.right
+                          << ", " << r.bottom << ")";
   }
   // On the screen: "close" at (1240, 10), "pay" at (1020, 100), "home" at (100, 100); where
   // "pay" would stand unanchored, at (1080, 100), the background shows.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with a window manager, as a desktop
-# session would, and tears everything down afterwards.
+# Runs a command on a private X server (Xvfb) with a window manager and a private session
+# bus, as a desktop session would, and tears everything down afterwards.
 #
 #   with-x.sh [--screen WxH] [--compositor] [--tray] [--no-wm] [--home DIR|--keep-home] -- cmd...
 #
@@ -108,7 +108,10 @@ if [[ $tray -eq 1 ]]; then
 fi
 
 set +e
-"$@"
+# A session bus of the command's own, as a desktop session has one; it goes with the
+# command. Programs that find a tray or an accessibility bus through it find only what the
+# command itself starts there.
+dbus-run-session -- "$@"
 rc=$?
 set -e
 exit $rc

@@ -8,8 +8,9 @@ build_pkgs=(build-essential ccache cmake ninja-build pkg-config libglib2.0-dev-b
   libwebkit2gtk-4.1-dev libx11-dev libxext-dev libsoup-3.0-dev libtinyxml2-dev libsodium-dev libjson-glib-dev
   fonts-noto-cjk fonts-dejavu-core)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
-  xdg-utils libgl1-mesa-dri at-spi2-core)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2)
+  xdg-utils libgl1-mesa-dri at-spi2-core dbus-daemon)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2 python3
+  python3-pyatspi openssl)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

@@ -25,8 +25,8 @@ CSkinButton* ButtonOfWidget(GtkWidget* widget) {
 
 // The input box's accessible: a push button to screen readers, named by the button's tip
 // (its name when it has none), with one action, "click", which clicks it as a press and
-// release of the pointer would.
-// Derived from the event box's own kind of accessible, as the toolkit requires.
+// release of the pointer would. It derives from the event box's own kind of accessible,
+// as the toolkit requires.
 struct ArdentiaSkinButtonAccessible {
   GtkContainerAccessible parent;
 };

@@ -985,11 +985,20 @@ TEST_F(ClientAccessible, TabMovesAVisibleFocusThroughTheButtonsAndEnterAndSpaceC
   for (const Accessible& b : ButtonsOf(AccessibleTree(client_->pid()), "Ardentia")) {
     EXPECT_FALSE(b.Has("focused")) << b.name;
   }
-  // The page hands the focus back when it reaches its end, however many places it has.
+  // The page hands the focus back when it reaches its end, however many places it has
+  // (and however many presses it takes the page to answer: the ring is followed from
+  // wherever it shows first, once it stands still).
   std::vector<std::string> ringed;
   for (int i = 0; i < 20 && ringed.empty(); ++i) {
     RunCommand({"xdotool", "key", "Tab"});
-    SpinUntil([&] { return !(ringed = Ringed(login)).empty(); }, 1500ms);
+    SpinUntil([&] { return !Ringed(login).empty(); }, 1500ms);
+    for (std::vector<std::string> seen = Ringed(login); !seen.empty(); seen = Ringed(login)) {
+      SpinFor(300ms);
+      if (Ringed(login) == seen) {
+        ringed = seen;
+        break;
+      }
+    }
   }
   ASSERT_EQ(ringed.size(), 1u) << "the focus stays in the page";
   // From there along the buttons to "最小化"; Enter hides the window into the tray.

@@ -8,12 +8,14 @@ build_pkgs=(build-essential ccache cmake ninja-build pkg-config libglib2.0-dev-b
   libwebkit2gtk-4.1-dev libx11-dev libxext-dev libsoup-3.0-dev libtinyxml2-dev libsodium-dev libjson-glib-dev
   fonts-noto-cjk fonts-dejavu-core file)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
-  xdg-utils libgl1-mesa-dri at-spi2-core)
+  xdg-utils libgl1-mesa-dri at-spi2-core dbus-daemon)
 # clang and its runtimes build the fuzz targets (libFuzzer, ASan, UBSan); llvm-14 brings
 # the symbolizer that names the frames of a report. appstream, lintian and groff-base check
-# what the install rules and the Debian package carry.
+# what the install rules and the Debian package carry. python3-pyatspi reads the client as a
+# screen reader does; openssl makes the certificate of a test's TLS server.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2
-  clang-14 libclang-rt-14-dev llvm-14 appstream lintian groff-base)
+  clang-14 libclang-rt-14-dev llvm-14 appstream lintian groff-base python3 python3-pyatspi
+  openssl)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

@@ -38,6 +38,15 @@ void EndOpenQuestions() {
 
 CMainFrame* MainFrame() { return g_main_frame; }
 
+void HideToTray(SkinWindowBase& window) {
+  const CMainFrame* frame = MainFrame();
+  if (frame != nullptr && frame->tray_icon().IsShown()) {
+    window.ShowSkinWindow(false);
+  } else {
+    window.ShowWindow(ShowCommand::kMinimize);
+  }
+}
+
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
@@ -200,7 +209,14 @@ bool CMainFrame::LoginWindowExists() const {
 }
 
 void CMainFrame::ShowLoginWindow(bool show) {
-  if (login_window_) login_window_->ShowSkinWindow(show);
+  if (!login_window_) return;
+  // The page's "app://minimize|" hides the window as its "min" button does: into the
+  // tray only while there is one to bring it back from.
+  if (show) {
+    login_window_->ShowSkinWindow(true);
+  } else {
+    HideToTray(*login_window_);
+  }
 }
 
 void CMainFrame::ConfirmQuit() {
@@ -224,6 +240,8 @@ GameWindowRef CMainFrame::RetiredGameWindow() const {
 std::intptr_t CMainFrame::OnAppMessage(unsigned message, std::uintptr_t wparam,
                                        std::intptr_t lparam) {
   if (message == kMsgCommand && wparam == kIdAppExit) OnAppExit();
+  // The "显示主界面" entry of the menu a panel draws for the tray icon.
+  if (message == kMsgCommand && wparam == kIdShowMainWindow) ShowCurrentWindow();
   if (message == kMsgTrayNotify) return OnTrayNotify(lparam);
   if (message == kMsgUpdateReady && update_check_) {
     update_check_->OnDescriptionReady(static_cast<std::int32_t>(lparam));

@@ -22,6 +22,7 @@ class CGameWnd;
 class CHtmlWnd;
 class CUpdateCheck;
 class SkinDocument;
+class SkinWindowBase;
 
 class CMainFrame : public MessageTarget, public BrowserHost {
  public:
@@ -110,6 +111,10 @@ class CMainFrame : public MessageTarget, public BrowserHost {
 
 // The process-wide main frame, published during its creation; null before.
 CMainFrame* MainFrame();
+
+// Hides `window` into the tray while a tray shows the client's icon; without one the
+// window is minimised instead, so that the task bar still leads back to it.
+void HideToTray(SkinWindowBase& window);
 
 }  // namespace ardentia
 

@@ -7,12 +7,17 @@
 #include "skin/png_decode.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the toolkit's one client of the
-// freedesktop system-tray protocol that trays such as trayer and stalonetray speak.
+// freedesktop system-tray protocol that trays such as trayer and stalonetray speak; the
+// panels that host StatusNotifierItems get the item instead.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace ardentia {
 
-CTrayIcon::CTrayIcon() = default;
+CTrayIcon::CTrayIcon()
+    : notifier_({.activate = [this] { Notify(kTrayLeftButtonDown); },
+                 .context_menu = [this] { Notify(kTrayRightButtonDown); },
+                 .menu_command = [this](unsigned command) { PostCommand(owner_, command); },
+                 .shown_changed = [this] { OnNotifierShown(); }}) {}
 
 CTrayIcon::~CTrayIcon() { Remove(); }
 
@@ -46,13 +51,25 @@ bool CTrayIcon::Install(WindowHandle owner, std::string_view title) {
       this);
   gtk_status_icon_set_visible(icon_.get(), TRUE);
   embed_check_.Set(g_timeout_add_seconds(kTrayWaitSeconds, &CTrayIcon::OnEmbedCheck, this));
+
+  std::vector<IconPixmap> pixmaps;
+  for (int size : IconSizes(kIconId)) {
+    const GObjectRef<GdkPixbuf> pixbuf = DecodeIconResource(kIconId, size);
+    if (!pixbuf) continue;
+    GdkPixbuf* p = pixbuf.get();
+    pixmaps.push_back(IconPixmapFromRgba(gdk_pixbuf_read_pixels(p), gdk_pixbuf_get_width(p),
+                                         gdk_pixbuf_get_height(p), gdk_pixbuf_get_rowstride(p),
+                                         gdk_pixbuf_get_n_channels(p)));
+  }
+  const char* id = g_get_prgname();
+  notifier_.Start(id != nullptr ? id : "ardentia", tip, std::move(pixmaps));
   return true;
 }
 
 int CTrayIcon::OnEmbedCheck(void* self) {
   auto* tray = static_cast<CTrayIcon*>(self);
   tray->embed_check_.Forget();
-  if (!tray->IsEmbedded()) {
+  if (!tray->IsShown()) {
     g_warning("tray: no system tray has taken the client's icon; the client runs without "
               "it (a tray that starts later takes it)");
   }
@@ -63,6 +80,7 @@ void CTrayIcon::Remove() {
   if (!icon_) return;
   embed_check_.Remove();
   signals_.DisconnectAll();
+  notifier_.Stop();
   // Hiding takes the icon out of the tray at once, whoever else still holds a reference.
   gtk_status_icon_set_visible(icon_.get(), FALSE);
   icon_.reset();
@@ -72,6 +90,12 @@ void CTrayIcon::Remove() {
 
 bool CTrayIcon::IsEmbedded() const {
   return icon_ && gtk_status_icon_is_embedded(icon_.get());
+}
+
+bool CTrayIcon::IsShown() const { return notifier_.shown() || IsEmbedded(); }
+
+void CTrayIcon::OnNotifierShown() {
+  if (icon_) gtk_status_icon_set_visible(icon_.get(), !notifier_.shown());
 }
 
 std::string CTrayIcon::Tip() const {

@@ -67,7 +67,19 @@ bool CTrayMenu::Track(Done done) {
   // The click is the trigger: the menu takes its grab with that event's time, so a click
   // anywhere else or Escape closes it.
   g_autoptr(GdkEvent) trigger = gtk_get_current_event();
-  gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), trigger);
+  if (trigger != nullptr) {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), trigger);
+    return true;
+  }
+  // Asked for by a panel over D-Bus: no event of the toolkit's started it, and the menu
+  // opens at the pointer all the same.
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  GdkScreen* screen = nullptr;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, &screen, &x, &y);
+  const GdkRectangle at{x, y, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(menu_.get()), gdk_screen_get_root_window(screen), &at,
+                         GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
   return true;
 }
 

@@ -31,7 +31,7 @@ class CTrayMenu {
   bool loaded() const { return static_cast<bool>(menu_); }
 
   // Opens the menu at the pointer, as the answer to the event being handled now (the
-  // tray click). `done` gets the outcome after the menu has closed, on a later turn of
+  // tray click; or none, when a panel asks over D-Bus). `done` gets the outcome after the menu has closed, on a later turn of
   // the main loop. A menu still open from an earlier call is closed first, its outcome
   // being 0. False (and `done` never called) when the menu is not loaded.
   bool Track(Done done);

@@ -37,6 +37,34 @@ TrayAction ActionForMenuCommand(unsigned command) {
   return TrayAction::kNone;
 }
 
+IconPixmap IconPixmapFromRgba(const std::uint8_t* pixels, int width, int height, int rowstride,
+                              int channels) {
+  IconPixmap out;
+  if (pixels == nullptr || width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+      rowstride < width * channels) {
+    return out;
+  }
+  out.width = width;
+  out.height = height;
+  out.argb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowstride);
+    for (int x = 0; x < width; ++x, p += channels) {
+      out.argb.push_back(channels == 4 ? p[3] : 0xFF);
+      out.argb.push_back(p[0]);
+      out.argb.push_back(p[1]);
+      out.argb.push_back(p[2]);
+    }
+  }
+  return out;
+}
+
+unsigned TrayMenuCommandOfEntry(int id) {
+  const std::span<const TrayMenuItem> items = TrayMenuItems();
+  if (id < 1 || static_cast<std::size_t>(id) > items.size()) return 0;
+  return items[static_cast<std::size_t>(id) - 1].command;
+}
+
 std::string TrayTip(std::string_view title) {
   g_autofree gchar* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
   std::string text = valid;

@@ -40,6 +40,24 @@ TrayAction ActionForNotification(std::intptr_t mouse_message);
 // The command chosen in the menu; 0 (dismissed) and unknown commands do nothing.
 TrayAction ActionForMenuCommand(unsigned command);
 
+// One picture of the icon as a StatusNotifierItem carries it: width × height pixels of
+// ARGB32 in network byte order (A, R, G, B bytes per pixel, alpha not premultiplied).
+struct IconPixmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> argb;
+};
+
+// The pixels of a picture in gdk-pixbuf's layout (rows of R, G, B[, A] bytes, alpha not
+// premultiplied, `rowstride` bytes apart) as an IconPixmap; 3-channel pictures are opaque.
+// Empty (0 × 0) for a layout it cannot read.
+IconPixmap IconPixmapFromRgba(const std::uint8_t* pixels, int width, int height, int rowstride,
+                              int channels);
+
+// The tray menu's items as menu entries over D-Bus number them: 1, 2, 3 in menu order
+// (0 is the menu itself). The command of entry `id`; 0 for the separator or no entry.
+unsigned TrayMenuCommandOfEntry(int id);
+
 // The tip for a title: valid UTF-8 (bad bytes become U+FFFD), cut to at most
 // kTrayTipUnits UTF-16 units without splitting a character.
 std::string TrayTip(std::string_view title);

@@ -3,9 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <utility>
+
 #include "app/app_message.h"
 #include "browser/browser_host.h"
 #include "browser/browser_popup.h"
+#include "browser/load_failure_page.h"
 #include "browser/page_script.h"
 #include "config/browser_features.h"
 #include "config/browser_session.h"
@@ -72,6 +76,11 @@ struct CIEViewCallbacks {
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, CIEView* self) {
+    if (event == WEBKIT_LOAD_STARTED) {
+      self->StartAnswerTimer();
+    } else if (event != WEBKIT_LOAD_REDIRECTED) {
+      self->answer_timer_.Remove();
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
       self->OnNavigateComplete();
     } else if (event == WEBKIT_LOAD_FINISHED) {
@@ -88,12 +97,26 @@ struct CIEViewCallbacks {
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, const char* uri,
                                GError* error, CIEView* self) {
     self->load_failed_ = true;
+    self->answer_timer_.Remove();
+    const bool timed_out = std::exchange(self->timed_out_, false);
     // The engine cannot show about: addresses other than about:blank, and would commit
     // its error page under them. The marker about:blank3 must be a real page, so such an
     // address gets an empty document committed under the same address instead.
     if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) &&
         IsAboutAddress(TextOf(uri))) {
       webkit_web_view_load_alternate_html(view, kEmptyDocument, uri, nullptr);
+      return TRUE;
+    }
+    // A portal page that could not be fetched shows the client's page, with a way to try
+    // again, in place of the engine's bare text. A certificate the engine refused stays
+    // refused: the page offers only to try the same address again.
+    // The load the view stopped for want of an answer ends as cancelled.
+    const std::optional<LoadFailure> failure =
+        timed_out ? std::optional(LoadFailure::kTimedOut)
+                  : PortalLoadFailure({TextOf(uri), g_quark_to_string(error->domain), error->code});
+    if (failure) {
+      const std::string page = LoadFailurePage(*failure, TextOf(uri));
+      webkit_web_view_load_alternate_html(view, page.c_str(), uri, nullptr);
       return TRUE;
     }
     return FALSE;  // the engine's own error page
@@ -128,6 +151,7 @@ struct CIEViewCallbacks {
 CIEView::CIEView() = default;
 
 CIEView::~CIEView() {
+  answer_timer_.Remove();
   signals_.DisconnectAll();
   site_.reset();
   if (content_) {
@@ -208,6 +232,22 @@ void CIEView::NavigateImpl(const std::string& url) {
 }
 
 void CIEView::Refresh() { RefreshImpl(); }
+
+void CIEView::StartAnswerTimer() {
+  timed_out_ = false;
+  answer_timer_.Set(g_timeout_add(
+      static_cast<guint>(answer_time_limit_.count()),
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<CIEView*>(data);
+        self->answer_timer_.Forget();
+        if (self->view_ && webkit_web_view_is_loading(self->view_.get())) {
+          self->timed_out_ = true;
+          webkit_web_view_stop_loading(self->view_.get());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
 
 void CIEView::RefreshImpl() {
   if (view_) webkit_web_view_reload(view_.get());

@@ -5,10 +5,12 @@
 #ifndef ARDENTIA_BROWSER_IE_VIEW_H
 #define ARDENTIA_BROWSER_IE_VIEW_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "base/gobject_ref.h"
+#include "base/main_loop_source.h"
 #include "base/signal_connections.h"
 #include "browser/doc_host_site.h"
 #include "browser/navigation_decision.h"
@@ -59,6 +61,13 @@ class CIEView {
   // Sends WM_USER+106 with the name (UTF-8, valid during the call) to the same window.
   void GetGsName(const std::string& name);
 
+  // How long a page's server may take to start its answer. A portal that accepts the
+  // connection and never answers would otherwise leave the view blank for good (the
+  // engine sets no limit of its own); 30 s, as every other request of the client.
+  static constexpr std::chrono::milliseconds kAnswerTimeLimit{30000};
+  // The limit for this view (tests shorten it).
+  void set_answer_time_limit(std::chrono::milliseconds limit) { answer_time_limit_ = limit; }
+
   // The host flags reported to the site.
   unsigned OnGetHostInfo() const { return host_flags_; }
 
@@ -91,8 +100,16 @@ class CIEView {
 
   const unsigned host_flags_ = kHostFlags;
   int id_ = kChildId;
+  // A load has begun: its server's answer is awaited for the time limit, after which
+  // the load is stopped and fails as timed out.
+  void StartAnswerTimer();
+
   // Set when a load fails: its closing "finished" completes no document.
   bool load_failed_ = false;
+  // The view stopped the load for want of an answer.
+  bool timed_out_ = false;
+  std::chrono::milliseconds answer_time_limit_ = kAnswerTimeLimit;
+  MainLoopSource answer_timer_;
   GObjectRef<WebKitUserContentManager> content_;
   GObjectRef<WebKitWebView> view_;
   std::unique_ptr<CDocHostSite> site_;

@@ -1,6 +1,8 @@
 #include "skin/skin_button.h"
 
 #include <cairo.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -11,6 +13,129 @@
 #include "skin/skin_tooltip.h"
 
 namespace ardentia {
+namespace {
+
+// The button that owns an input box, kept on the box while the button lives.
+constexpr char kButtonKey[] = "ardentia-skin-button";
+
+CSkinButton* ButtonOfWidget(GtkWidget* widget) {
+  return widget != nullptr ? static_cast<CSkinButton*>(g_object_get_data(G_OBJECT(widget), kButtonKey))
+                           : nullptr;
+}
+
+// The input box's accessible: a push button to screen readers, named by the button's tip
+// (its name when it has none), with one action, "click", which clicks it as a press and
+// release of the pointer would. It derives from the event box's own kind of accessible,
+// as the toolkit requires.
+struct ArdentiaSkinButtonAccessible {
+  GtkContainerAccessible parent;
+};
+struct ArdentiaSkinButtonAccessibleClass {
+  GtkContainerAccessibleClass parent_class;
+};
+
+CSkinButton* ButtonOfAccessible(gpointer accessible) {
+  return ButtonOfWidget(gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)));
+}
+
+gboolean AccessibleDoAction(AtkAction* action, gint i) {
+  CSkinButton* button = ButtonOfAccessible(action);
+  if (i != 0 || button == nullptr || !button->IsWindowVisible()) return FALSE;
+  // Later, from the main loop: the reader's request returns at once, as the protocol
+  // expects, whatever the click then does (a question box runs a loop of its own).
+  button->PostClick();
+  return TRUE;
+}
+gint AccessibleActionCount(AtkAction*) { return 1; }
+const gchar* AccessibleActionName(AtkAction*, gint i) { return i == 0 ? "click" : nullptr; }
+
+void ardentia_skin_button_accessible_action_init(AtkActionIface* iface) {
+  iface->do_action = AccessibleDoAction;
+  iface->get_n_actions = AccessibleActionCount;
+  iface->get_name = AccessibleActionName;
+  iface->get_localized_name = AccessibleActionName;
+}
+
+G_DEFINE_TYPE_WITH_CODE(ArdentiaSkinButtonAccessible, ardentia_skin_button_accessible,
+                        GTK_TYPE_CONTAINER_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION,
+                                              ardentia_skin_button_accessible_action_init))
+
+void AccessibleInitialize(AtkObject* object, gpointer data) {
+  ATK_OBJECT_CLASS(ardentia_skin_button_accessible_parent_class)->initialize(object, data);
+  atk_object_set_role(object, ATK_ROLE_PUSH_BUTTON);
+}
+
+const gchar* AccessibleName(AtkObject* object) {
+  // A name the application set on the object itself goes first.
+  if (const gchar* set = ATK_OBJECT_CLASS(ardentia_skin_button_accessible_parent_class)->get_name(object)) {
+    return set;
+  }
+  const CSkinButton* button = ButtonOfAccessible(object);
+  if (button == nullptr) return nullptr;
+  const SkinButtonSpec& spec = button->spec();
+  return (spec.tip.empty() ? spec.name : spec.tip).c_str();
+}
+
+void ardentia_skin_button_accessible_class_init(ArdentiaSkinButtonAccessibleClass* klass) {
+  AtkObjectClass* object_class = ATK_OBJECT_CLASS(klass);
+  object_class->initialize = AccessibleInitialize;
+  object_class->get_name = AccessibleName;
+}
+
+void ardentia_skin_button_accessible_init(ArdentiaSkinButtonAccessible*) {}
+
+// The button's input box: a GtkEventBox with the accessible above.
+struct ArdentiaSkinButtonBox {
+  GtkEventBox parent;
+};
+struct ArdentiaSkinButtonBoxClass {
+  GtkEventBoxClass parent_class;
+};
+
+G_DEFINE_TYPE(ArdentiaSkinButtonBox, ardentia_skin_button_box, GTK_TYPE_EVENT_BOX)
+
+void ardentia_skin_button_box_class_init(ArdentiaSkinButtonBoxClass* klass) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass),
+                                       ardentia_skin_button_accessible_get_type());
+}
+
+void ardentia_skin_button_box_init(ArdentiaSkinButtonBox*) {}
+
+// The focus ring the owner draws around the focused button: a light line on its edge and
+// a dark one inside it, so that it shows on light and dark pictures alike.
+constexpr double kFocusRingLight[] = {255 / 255.0, 230 / 255.0, 140 / 255.0};
+constexpr double kFocusRingDark[] = {26 / 255.0, 18 / 255.0, 51 / 255.0};
+
+void DrawFocusRing(cairo_t* cr, const PixelRect& r) {
+  if (r.Width() < 4 || r.Height() < 4) return;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1);
+  cairo_set_source_rgb(cr, kFocusRingLight[0], kFocusRingLight[1], kFocusRingLight[2]);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, r.left + 1.5, r.top + 1.5, r.Width() - 3, r.Height() - 3);
+  cairo_set_source_rgb(cr, kFocusRingDark[0], kFocusRingDark[1], kFocusRingDark[2]);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+bool IsClickKey(const GdkEventKey& key) {
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return false;
+  switch (key.keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 CSkinButton::CSkinButton() = default;
 
@@ -19,7 +144,11 @@ CSkinButton::~CSkinButton() {
   flash_timer_.Remove();
   click_idle_.Remove();
   signals_.DisconnectAll();
-  if (widget_) gtk_widget_destroy(widget_.get());
+  if (widget_) {
+    // A screen reader may still hold the box's accessible: it no longer reaches the button.
+    g_object_set_data(G_OBJECT(widget_.get()), kButtonKey, nullptr);
+    gtk_widget_destroy(widget_.get());
+  }
 }
 
 bool CSkinButton::CreateControl(SkinButtonHost* owner, int id) {
@@ -30,9 +159,13 @@ bool CSkinButton::CreateControl(SkinButtonHost* owner, int id) {
   visible_ = true;
   GtkWidget* layer = owner->ButtonLayer();
   if (layer == nullptr || !GTK_IS_FIXED(layer)) return true;
-  // An input-only box: it takes the pointer over the button and paints nothing.
-  widget_ = GObjectRef<GtkWidget>::Sink(gtk_event_box_new());
+  // An input-only box: it takes the pointer over the button and paints nothing. It takes
+  // the keyboard focus too (the owner draws the ring), and speaks for the button to
+  // screen readers.
+  widget_ = GObjectRef<GtkWidget>::Sink(
+      GTK_WIDGET(g_object_new(ardentia_skin_button_box_get_type(), nullptr)));
   GtkWidget* box = widget_.get();
+  g_object_set_data(G_OBJECT(box), kButtonKey, this);
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
   gtk_event_box_set_above_child(GTK_EVENT_BOX(box), TRUE);
   gtk_widget_add_events(box, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
@@ -44,6 +177,9 @@ bool CSkinButton::CreateControl(SkinButtonHost* owner, int id) {
   signals_.Connect(box, "button-press-event", G_CALLBACK(OnPressEvent), this);
   signals_.Connect(box, "button-release-event", G_CALLBACK(OnReleaseEvent), this);
   signals_.Connect(box, "realize", G_CALLBACK(OnRealize), this);
+  signals_.Connect(box, "key-press-event", G_CALLBACK(OnKeyPressEvent), this);
+  signals_.Connect(box, "focus-in-event", G_CALLBACK(OnFocusEvent), this);
+  signals_.Connect(box, "focus-out-event", G_CALLBACK(OnFocusEvent), this);
   gtk_fixed_put(GTK_FIXED(layer), box, 0, 0);
   gtk_widget_show(box);
   ApplyGeometry();
@@ -219,7 +355,24 @@ void CSkinButton::PostClick() {
 
 void CSkinButton::Show(bool show) {
   visible_ = show;
+  const bool had_focus = widget_ && gtk_widget_is_focus(widget_.get());
   ApplyGeometry();
+  // A hidden button cannot keep the keyboard: the focus moves on to the next in the
+  // window's order.
+  if (!show && had_focus) {
+    if (GtkWidget* top = gtk_widget_get_toplevel(widget_.get()); GTK_IS_WINDOW(top)) {
+      if (!gtk_widget_child_focus(top, GTK_DIR_TAB_FORWARD)) gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+    }
+  }
+}
+
+bool CSkinButton::HasVisibleFocus() const {
+  return widget_ && gtk_widget_has_visible_focus(widget_.get());
+}
+
+void CSkinButton::KeyClick() {
+  OnLButtonDown();
+  OnLButtonUp(0, 0);
 }
 
 void CSkinButton::SetHandCursor(bool hand) {
@@ -269,6 +422,7 @@ void CSkinButton::DrawInto(cairo_t* cr) const {
   if (in.style != 3) draw_title();
 
   if (!badge_.IsNull()) badge_.DrawToRect(cr, BadgeRect(l, t, badge_.GetWidth(), badge_.GetHeight()));
+  if (HasVisibleFocus()) DrawFocusRing(cr, b);
 }
 
 void CSkinButton::MoveWindow(const PixelRect& rect, bool repaint) {
@@ -294,7 +448,9 @@ void CSkinButton::ApplyGeometry() {
   }
   gtk_widget_set_size_request(box, std::max(rect_.Width(), 0), std::max(rect_.Height(), 0));
   // An empty button cannot be hit; an input window needs a size of at least one pixel.
+  // Only a button that can be hit takes the keyboard focus.
   gtk_widget_set_child_visible(box, visible_ && !rect_.IsEmpty());
+  gtk_widget_set_can_focus(box, visible_ && !rect_.IsEmpty());
 }
 
 GdkWindow* CSkinButton::InputWindow() const {
@@ -355,6 +511,26 @@ gboolean CSkinButton::OnReleaseEvent(GtkWidget*, GdkEvent* event, gpointer self)
                                                  static_cast<int>(event->button.y));
   }
   return TRUE;
+}
+
+gboolean CSkinButton::OnKeyPressEvent(GtkWidget*, GdkEvent* event, gpointer self) {
+  if (!IsClickKey(event->key)) return FALSE;
+  // Nothing of the button is touched after the click: the owner may have destroyed it.
+  static_cast<CSkinButton*>(self)->KeyClick();
+  return TRUE;
+}
+
+gboolean CSkinButton::OnFocusEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<CSkinButton*>(data);
+  // The ring comes and goes with the focus; the owner repaints around the picture.
+  PixelRect area = self->rect_;
+  if (self->current_ != kSlotNone) {
+    const CImageEx& picture = self->states_[self->current_];
+    area.right = std::max(area.right, area.left + picture.GetWidth());
+    area.bottom = std::max(area.bottom, area.top + picture.GetHeight());
+  }
+  self->Invalidate(area);
+  return FALSE;
 }
 
 void CSkinButton::OnRealize(GtkWidget*, gpointer self) {

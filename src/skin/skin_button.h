@@ -1,8 +1,10 @@
 // CSkinButton: the image button of the skinned windows, one per BTN element. Its widget
 // is an input-only box in the owner's button layer (a GtkFixed over the owner's drawing
-// area): it takes the pointer, shows the cursor and the tooltip, and draws nothing. The
-// owner paints every visible button into its own surface with DrawInto, and hears of a
-// click through SkinButtonHost::OnButtonCommand with the button's command id.
+// area): it takes the pointer, shows the cursor and the tooltip, takes the keyboard focus
+// (Enter and Space click it), is a push button to screen readers, and draws nothing. The
+// owner paints every visible button into its own surface with DrawInto, with a focus ring
+// on the focused one, and hears of a click through SkinButtonHost::OnButtonCommand with
+// the button's command id.
 #ifndef ARDENTIA_SKIN_SKIN_BUTTON_H
 #define ARDENTIA_SKIN_SKIN_BUTTON_H
 
@@ -109,8 +111,14 @@ class CSkinButton {
   // main loop.
   void PostClick();
 
+  // Shows or hides the button; a hidden button that had the keyboard focus passes it on.
   void Show(bool show);
   bool IsWindowVisible() const { return visible_; }
+  // The button has the keyboard focus and the window shows it (DrawInto draws the ring).
+  bool HasVisibleFocus() const;
+  // A click from the keyboard (Enter or Space on the focused button): a press and a
+  // release over the button, at once.
+  void KeyClick();
   void SetHandCursor(bool hand);
   // The document the title's font is looked up in; by default the process-wide one.
   void SetDocument(const SkinDocument* document) { document_ = document; }
@@ -148,6 +156,8 @@ class CSkinButton {
   static gboolean OnLeaveEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnPressEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnReleaseEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnKeyPressEvent(GtkWidget*, GdkEvent* event, gpointer self);
+  static gboolean OnFocusEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
 
   SkinButtonSpec spec_;

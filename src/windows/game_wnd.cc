@@ -58,6 +58,8 @@ bool CGameWnd::OnCreate() {
   if (CSkinButton* restore = FindButton("restore")) restore->Show(false);
   // The size change of LoadSkin came before the view existed.
   PlaceView();
+  // The keyboard starts in the game; Tab leads to the buttons of the band.
+  if (view_->widget() != nullptr) gtk_widget_grab_focus(view_->widget());
   return true;
 }
 
@@ -117,8 +119,11 @@ void CGameWnd::OnLButtonDblClk(const PointerEvent& press) {
 void CGameWnd::ApplyMaximizedState() {
   CSkinButton* max = FindButton("max");
   CSkinButton* restore = FindButton("restore");
-  if (max != nullptr) max->Show(!maximized);
-  if (restore != nullptr) restore->Show(maximized);
+  // The button that appears first: the keyboard focus of the one that goes passes to it.
+  CSkinButton* appears = maximized ? restore : max;
+  CSkinButton* goes = maximized ? max : restore;
+  if (appears != nullptr) appears->Show(true);
+  if (goes != nullptr) goes->Show(false);
   ShowWindow(maximized ? ShowCommand::kShowMaximized : ShowCommand::kRestore);
   set_drag_enabled(!maximized);
   Invalidate();
@@ -152,7 +157,7 @@ void CGameWnd::OnSkinButton(SkinButtonSpec spec) {
   } else if (SkinNameEquals(name, "min")) {
     ShowWindow(ShowCommand::kMinimize);
   } else if (SkinNameEquals(name, "pack")) {
-    ShowSkinWindow(false);
+    HideToTray(*this);
   } else if (SkinNameEquals(name, "refresh")) {
     Reload();
   } else if (SkinNameEquals(name, "cache")) {

@@ -45,6 +45,8 @@ bool CHtmlWnd::OnCreate() {
   }
   // The size changes of LoadSkin came before the holder existed.
   PlaceHolder();
+  // The keyboard starts in the page, as it did when the page was all that took it.
+  if (GtkWidget* page = holder_->view().widget()) gtk_widget_grab_focus(page);
   return true;
 }
 
@@ -79,12 +81,21 @@ void CHtmlWnd::OnMove(int, int) {
 }
 
 void CHtmlWnd::ShowSkinWindow(bool show) {
+  GtkWidget* holder = holder_ ? holder_->widget() : nullptr;
+  // Hiding the browser takes the keyboard focus out of it; it comes back with it.
+  if (!show && holder != nullptr && IsWindow()) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget()));
+    page_had_focus_ = focus != nullptr && (focus == holder || gtk_widget_is_ancestor(focus, holder));
+  }
   CSkinWnd::ShowSkinWindow(show);
-  if (!holder_ || holder_->widget() == nullptr) return;
+  if (holder == nullptr) return;
   if (show) {
-    gtk_widget_show(holder_->widget());
+    gtk_widget_show(holder);
+    if (page_had_focus_) {
+      if (GtkWidget* page = holder_->view().widget()) gtk_widget_grab_focus(page);
+    }
   } else {
-    gtk_widget_hide(holder_->widget());
+    gtk_widget_hide(holder);
   }
 }
 
@@ -125,8 +136,8 @@ void CHtmlWnd::OnSkinButton(SkinButtonSpec spec) {
   if (SkinNameEquals(name, "close")) {
     ConfirmQuit();
   } else if (SkinNameEquals(name, "min")) {
-    // Hidden, not minimised: the tray icon brings it back.
-    ShowSkinWindow(false);
+    // Hidden, not minimised, while the tray icon can bring it back.
+    HideToTray(*this);
   } else {
     for (const PortalButton& b : kPortalButtons) {
       if (!SkinNameEquals(name, b.name)) continue;

@@ -49,6 +49,8 @@ class CHtmlWnd : public CSkinWnd {
 
   std::unique_ptr<CIEWnd> holder_;
   bool asking_ = false;
+  // The page had the keyboard focus when the window was hidden (it starts with it).
+  bool page_had_focus_ = true;
 };
 
 }  // namespace ardentia

@@ -1,6 +1,10 @@
 #include "windows/skin_window_base.h"
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "config/resources.h"
 #include "skin/skin_document.h"
@@ -18,7 +22,40 @@ SkinWindowBase::~SkinWindowBase() {
 }
 
 bool SkinWindowBase::Create(GtkWindow* owner, std::uint32_t ex_style, std::uint32_t style) {
-  return CreateShell(owner, ex_style, style, surface_);
+  if (!CreateShell(owner, ex_style, style, surface_)) return false;
+  // The window's own children (its browser) exist now.
+  ApplyFocusOrder();
+  return true;
+}
+
+void SkinWindowBase::ApplyFocusOrder() {
+  GtkWidget* layer = this->layer();
+  if (layer == nullptr) return;
+  // Tab goes along the buttons from left to right (top to bottom where two share a
+  // column; document order where they share a place, as "max" and "restore" do), then
+  // into the window's other children: the page.
+  std::vector<const CSkinButton*> buttons;
+  for (const auto& b : elements_.buttons) {
+    if (b->widget() != nullptr) buttons.push_back(b.get());
+  }
+  std::stable_sort(buttons.begin(), buttons.end(), [](const CSkinButton* a, const CSkinButton* b) {
+    return a->rect().left != b->rect().left ? a->rect().left < b->rect().left
+                                            : a->rect().top < b->rect().top;
+  });
+  GList* chain = nullptr;
+  for (const CSkinButton* b : buttons) chain = g_list_prepend(chain, b->widget());
+  GList* children = gtk_container_get_children(GTK_CONTAINER(layer));
+  for (GList* c = children; c != nullptr; c = c->next) {
+    if (g_list_find(chain, c->data) == nullptr) chain = g_list_prepend(chain, c->data);
+  }
+  g_list_free(children);
+  chain = g_list_reverse(chain);
+  // Deprecated in favour of a focus handler of the container's own; the layer is a plain
+  // GtkFixed, and the chain is what it needs.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(layer), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
 }
 
 bool SkinWindowBase::OnCreate() {
@@ -73,6 +110,7 @@ void SkinWindowBase::OnSize(int cx, int cy) {
   width_ = cx;
   height_ = cy;
   elements_.RelayoutButtons({cx, cy});
+  ApplyFocusOrder();
   minimized_ = false;
   Invalidate();
 }

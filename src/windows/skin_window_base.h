@@ -87,6 +87,9 @@ class SkinWindowBase : public SkinWindowShell {
   void DrawLabels(cairo_t* cr, PixelSize client);
   // Clicks "close" (posted); nothing without such a button.
   void ClickClose();
+  // The keyboard's order through the window: its buttons from left to right, then its
+  // other children (the browser). Runs after creation and on every size change.
+  void ApplyFocusOrder();
 
   SkinTooltip tooltip_;
   int width_ = 0;

@@ -2,7 +2,10 @@
 // pointer clicks and checked on screen: the icon is embedded and drawn with its tip, a
 // left click shows the current window, a right click opens the two-command menu at the
 // pointer, its items act, dismissing it does nothing, and the real client ends at once
-// from "退出".
+// from "退出". On a desktop whose panel hosts StatusNotifierItems (a watcher and host of
+// the test's own on the session bus), the icon is an item there: its picture, tip and
+// menu as the panel reads them, its activation and menu entries acting, and the system
+// tray icon standing aside while a host shows the item.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -20,8 +23,12 @@
 #include "app/tray_icon.h"
 #include "app/tray_rules.h"
 #include "config/client_config.h"
+#include "config/resources.h"
+#include "skin/png_decode.h"
 #include "support/gui_support.h"
 #include "support/test_portal.h"
+#include "support/status_notifier_host.h"
+#include "windows/html_wnd.h"
 
 // Last, for its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -205,7 +212,7 @@ std::optional<Rect> MenuWindowOf(int pid) {
 
 // The main frame with the window choice observed: the tray's requests to show the
 // current window are counted, commands are recorded (the test runs the loop itself, so
-// the exit command is noted rather than carried out).
+// the exit command is noted rather than carried out; the others are carried out).
 class RecordingFrame : public CMainFrame {
  public:
   void ShowCurrentWindow() override {
@@ -216,7 +223,7 @@ class RecordingFrame : public CMainFrame {
                              std::intptr_t lparam) override {
     if (message == ardentia::kMsgCommand) {
       commands.push_back(static_cast<unsigned>(wparam));
-      return 0;
+      if (wparam == ardentia::kIdAppExit) return 0;
     }
     return CMainFrame::OnAppMessage(message, wparam, lparam);
   }
@@ -527,6 +534,205 @@ TEST_F(TrayClientGui, ExitFromTheTrayMenuEndsTheClient) {
     EXPECT_EQ(line.find("CRITICAL"), std::string::npos) << line;
     EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
   }
+}
+
+// ---- StatusNotifierItem ----
+
+using testsupport::StatusNotifierHost;
+
+struct VariantRelease {
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+using Variant = std::unique_ptr<GVariant, VariantRelease>;
+
+std::string StringOf(const Variant& v) {
+  return v && g_variant_is_of_type(v.get(), G_VARIANT_TYPE_STRING) ? g_variant_get_string(v.get(), nullptr)
+                                                                   : "<none>";
+}
+
+class StatusNotifierGui : public testsupport::PortalTest {
+ protected:
+  // The frames these cases create talk to the test's own portal.
+  void SetUp() override {
+    PortalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    portal().ConfigureThisProcess();
+  }
+
+  const ardentia::StatusNotifierItem& Item(const RecordingFrame& frame) {
+    return frame.tray_icon().status_notifier();
+  }
+  Variant ItemProperty(StatusNotifierHost& host, const std::string& service, const char* name) {
+    return Variant(host.Property(service, ardentia::kItemPath, ardentia::kItemInterface, name));
+  }
+  Variant Call(StatusNotifierHost& host, const std::string& service, const char* path,
+               const char* interface, const char* method, GVariant* args) {
+    std::string error;
+    Variant reply(host.Call(service, path, interface, method, args, &error));
+    EXPECT_TRUE(reply) << method << ": " << error;
+    return reply;
+  }
+  // A menu entry clicked as a panel clicks it.
+  void ClickEntry(StatusNotifierHost& host, const std::string& service, int id) {
+    Call(host, service, ardentia::kMenuPath, ardentia::kMenuInterface, "Event",
+         g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+  }
+};
+
+// The panel finds the item with the client's picture at every size of the icon, the title
+// as tip, and the two-command menu; activation and both entries act as the tray's clicks
+// and menu do, and the item leaves the panel with the frame.
+TEST_F(StatusNotifierGui, ItemShowsTheIconTipAndMenuAndActs) {
+  StatusNotifierHost host;
+  ASSERT_TRUE(host.ready()) << "no session bus or the watcher's name is taken";
+  auto frame = std::make_unique<RecordingFrame>();
+  ASSERT_TRUE(frame->Create());
+  ASSERT_TRUE(SpinUntil([&] { return Item(*frame).shown(); }));
+  EXPECT_TRUE(frame->tray_icon().IsShown());
+  const std::string service = Item(*frame).bus_name();
+  ASSERT_EQ(host.items(), std::vector<std::string>{service});
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  // The system-tray icon stands aside while the panel shows the item.
+  EXPECT_FALSE(gtk_status_icon_get_visible(frame->tray_icon().status_icon()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+
+  const std::string title = ardentia::ClientConfig::GetClientTitle();
+  EXPECT_EQ(StringOf(ItemProperty(host, service, "Title")), title);
+  EXPECT_EQ(StringOf(ItemProperty(host, service, "Status")), "Active");
+  EXPECT_EQ(StringOf(ItemProperty(host, service, "Category")), "ApplicationStatus");
+  Variant tip = ItemProperty(host, service, "ToolTip");
+  ASSERT_TRUE(tip && g_variant_is_of_type(tip.get(), G_VARIANT_TYPE("(sa(iiay)ss)")));
+  const char* tip_title = nullptr;
+  g_variant_get_child(tip.get(), 2, "&s", &tip_title);
+  EXPECT_STREQ(tip_title, title.c_str());
+  Variant menu_path = ItemProperty(host, service, "Menu");
+  ASSERT_TRUE(menu_path);
+  EXPECT_STREQ(g_variant_get_string(menu_path.get(), nullptr), ardentia::kMenuPath);
+
+  // One picture per size of icon 128; each pixel A, R, G, B as the PNG has it.
+  Variant pixmaps = ItemProperty(host, service, "IconPixmap");
+  ASSERT_TRUE(pixmaps && g_variant_is_of_type(pixmaps.get(), G_VARIANT_TYPE("a(iiay)")));
+  std::vector<int> sizes;
+  for (gsize i = 0; i < g_variant_n_children(pixmaps.get()); ++i) {
+    gint32 w = 0, h = 0;
+    g_autoptr(GVariant) bytes = nullptr;
+    g_variant_get_child(pixmaps.get(), i, "(ii@ay)", &w, &h, &bytes);
+    EXPECT_EQ(w, h);
+    gsize n = 0;
+    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &n, 1));
+    ASSERT_EQ(n, static_cast<gsize>(w) * h * 4) << w;
+    sizes.push_back(w);
+    const ardentia::GObjectRef<GdkPixbuf> png = ardentia::DecodeIconResource(ardentia::kIconId, w);
+    ASSERT_TRUE(png);
+    // Where the picture is opaque, in the middle, and at its top-left corner (clear).
+    for (auto [x, y] : {std::pair{w / 2, h / 2}, std::pair{0, 0}}) {
+      const guint8* p = gdk_pixbuf_read_pixels(png.get()) + y * gdk_pixbuf_get_rowstride(png.get()) +
+                        x * gdk_pixbuf_get_n_channels(png.get());
+      const guint8* q = argb + (static_cast<gsize>(y) * w + x) * 4;
+      EXPECT_EQ((std::vector<int>{q[0], q[1], q[2], q[3]}), (std::vector<int>{p[3], p[0], p[1], p[2]}))
+          << w << " at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(sizes, ardentia::IconSizes(ardentia::kIconId));
+
+  // The menu as a panel reads it: two entries and the separator between them.
+  Variant layout = Call(host, service, ardentia::kMenuPath, ardentia::kMenuInterface, "GetLayout",
+                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+  ASSERT_TRUE(layout);
+  g_autoptr(GVariant) root = g_variant_get_child_value(layout.get(), 1);
+  g_autoptr(GVariant) children = g_variant_get_child_value(root, 2);
+  ASSERT_EQ(g_variant_n_children(children), 3u);
+  std::vector<std::string> entries;
+  for (gsize i = 0; i < 3; ++i) {
+    g_autoptr(GVariant) boxed = g_variant_get_child_value(children, i);
+    g_autoptr(GVariant) entry = g_variant_get_variant(boxed);
+    g_autoptr(GVariant) props = g_variant_get_child_value(entry, 1);
+    const char* label = nullptr;
+    const char* type = nullptr;
+    g_variant_lookup(props, "type", "&s", &type);
+    entries.push_back(g_variant_lookup(props, "label", "&s", &label) ? label : type);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"显示主界面", "separator", "退出"}));
+
+  // Activation (the panel's left click) brings back the hidden window.
+  ardentia::CHtmlWnd* login = frame->login_window();
+  login->ShowSkinWindow(false);
+  Call(host, service, ardentia::kItemPath, ardentia::kItemInterface, "Activate",
+       g_variant_new("(ii)", 10, 10));
+  EXPECT_TRUE(SpinUntil([&] { return frame->shows == 1 && login->IsWindowVisible(); }));
+
+  // "显示主界面" shows it too; "退出" asks the frame to exit; the separator does nothing.
+  login->ShowSkinWindow(false);
+  ClickEntry(host, service, 1);
+  EXPECT_TRUE(SpinUntil([&] { return frame->shows == 2 && login->IsWindowVisible(); }));
+  ClickEntry(host, service, 2);
+  ClickEntry(host, service, 3);
+  EXPECT_TRUE(SpinUntil([&] { return frame->commands.size() >= 2; }));
+  SpinFor(200ms);
+  EXPECT_EQ(frame->commands, (std::vector<unsigned>{ardentia::kIdShowMainWindow, ardentia::kIdAppExit}));
+  EXPECT_FALSE(AnyDialogShown());
+
+  // A panel that asks the item for its own menu gets the client's menu at the pointer.
+  Call(host, service, ardentia::kItemPath, ardentia::kItemInterface, "ContextMenu",
+       g_variant_new("(ii)", 10, 10));
+  EXPECT_TRUE(SpinUntil([&] { return frame->tray_menu().IsOpen(); }));
+  RunCommand({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(SpinUntil([&] { return !frame->tray_menu().IsOpen(); }));
+
+  frame.reset();
+  EXPECT_TRUE(SpinUntil([&] { return host.items().empty(); }));
+}
+
+// A watcher that comes while the icon sits in the system tray takes it over; when it goes,
+// the system tray has the icon again.
+TEST_F(StatusNotifierGui, WatcherThatComesLaterTakesTheIconOverAndGivesItBack) {
+  std::unique_ptr<Process> tray = StartTray();
+  ASSERT_TRUE(tray) << "no system tray came up";
+  auto frame = std::make_unique<RecordingFrame>();
+  ASSERT_TRUE(frame->Create());
+  ASSERT_TRUE(SpinUntil([&] { return frame->tray_icon().IsEmbedded(); }));
+  EXPECT_FALSE(Item(*frame).registered());
+  char xid[32];
+  std::snprintf(xid, sizeof xid, "0x%x ", IconXid(frame->tray_icon()));
+  ASSERT_NE(TrayTree().find(xid), std::string::npos);
+
+  auto host = std::make_unique<StatusNotifierHost>();
+  ASSERT_TRUE(host->ready());
+  ASSERT_TRUE(SpinUntil([&] { return Item(*frame).shown(); }));
+  EXPECT_EQ(host->items(), std::vector<std::string>{Item(*frame).bus_name()});
+  // Shown once: the system tray no longer holds the status icon.
+  EXPECT_TRUE(SpinUntil([&] { return TrayTree().find(xid) == std::string::npos; })) << TrayTree();
+  EXPECT_FALSE(frame->tray_icon().IsEmbedded());
+  EXPECT_TRUE(frame->tray_icon().IsShown());
+
+  host.reset();
+  EXPECT_TRUE(SpinUntil([&] { return frame->tray_icon().IsEmbedded(); }));
+  EXPECT_FALSE(Item(*frame).shown());
+  EXPECT_TRUE(frame->tray_icon().IsShown());
+  // And the status icon works as before.
+  ASSERT_TRUE(SpinUntil([&] { return IconRect(frame->tray_icon()).width > 1; }));
+  SpinFor(300ms);
+  const Rect icon = IconRect(frame->tray_icon());
+  Click(icon.cx(), icon.cy(), 1);
+  EXPECT_TRUE(SpinUntil([&] { return frame->shows == 1; }));
+}
+
+// A watcher without a host shows nothing: the item registers, but the icon counts as
+// shown only once a host comes.
+TEST_F(StatusNotifierGui, WatcherWithoutAHostShowsNothingUntilOneComes) {
+  StatusNotifierHost host(/*with_host=*/false);
+  ASSERT_TRUE(host.ready());
+  auto frame = std::make_unique<RecordingFrame>();
+  ASSERT_TRUE(frame->Create());
+  ASSERT_TRUE(SpinUntil([&] { return Item(*frame).registered(); }));
+  SpinFor(300ms);
+  EXPECT_FALSE(Item(*frame).shown());
+  EXPECT_FALSE(frame->tray_icon().IsShown());  // no system tray either
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  EXPECT_TRUE(gtk_status_icon_get_visible(frame->tray_icon().status_icon()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  host.RegisterHost();
+  EXPECT_TRUE(SpinUntil([&] { return frame->tray_icon().IsShown(); }));
 }
 
 }  // namespace

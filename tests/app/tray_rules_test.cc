@@ -1,9 +1,11 @@
-// The tray's decisions: which notifications and menu commands act, the tip's cut and the
-// icon picture chosen for a tray size.
+// The tray's decisions: which notifications and menu commands act, the tip's cut, the
+// icon picture chosen for a tray size and the icon's pixels for a D-Bus tray.
 #include "app/tray_rules.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include "app/app_message.h"
 
 namespace {
 
@@ -85,6 +87,41 @@ TEST(TrayRules, IconPictureIsTheSmallestAtLeastTheTraySize) {
   for (const Case& c : cases) EXPECT_EQ(PickIconSize(sizes, c.wanted), c.picked) << c.wanted;
   EXPECT_EQ(PickIconSize({48, 16}, 20), 48);
   EXPECT_EQ(PickIconSize({}, 32), 0);
+}
+
+// Pixels for a StatusNotifierItem: A, R, G, B per pixel whatever the machine's byte order,
+// alpha kept as it is (not premultiplied), the row padding of the source skipped.
+TEST(TrayRules, IconPixmapIsArgbInNetworkOrder) {
+  // 2 × 2 RGBA with 4 padding bytes per row; then the same picture without alpha.
+  const std::uint8_t rgba[] = {10, 20, 30, 40,   50, 60, 70, 0,      0xEE, 0xEE, 0xEE, 0xEE,
+                               1,  2,  3,  255,  200, 100, 50, 128,  0xEE, 0xEE, 0xEE, 0xEE};
+  const IconPixmap a = IconPixmapFromRgba(rgba, 2, 2, 12, 4);
+  EXPECT_EQ(a.width, 2);
+  EXPECT_EQ(a.height, 2);
+  EXPECT_EQ(a.argb, (std::vector<std::uint8_t>{40, 10, 20, 30, 0, 50, 60, 70,
+                                                255, 1, 2, 3, 128, 200, 100, 50}));
+  const std::uint8_t rgb[] = {10, 20, 30, 50, 60, 70, 0, 0};
+  const IconPixmap b = IconPixmapFromRgba(rgb, 2, 1, 8, 3);
+  EXPECT_EQ(b.argb, (std::vector<std::uint8_t>{255, 10, 20, 30, 255, 50, 60, 70}));
+
+  struct Bad {
+    const char* why;
+    int width, height, rowstride, channels;
+  } bad[] = {{"no width", 0, 2, 12, 4},
+             {"rows overlap", 2, 2, 7, 4},
+             {"two channels", 2, 2, 12, 2}};
+  for (const Bad& c : bad) {
+    const IconPixmap p = IconPixmapFromRgba(rgba, c.width, c.height, c.rowstride, c.channels);
+    EXPECT_TRUE(p.argb.empty() && p.width == 0 && p.height == 0) << c.why;
+  }
+  EXPECT_TRUE(IconPixmapFromRgba(nullptr, 2, 2, 12, 4).argb.empty());
+}
+
+TEST(TrayRules, MenuEntriesOverDBusMapToTheMenuCommands) {
+  EXPECT_EQ(TrayMenuCommandOfEntry(1), kIdShowMainWindow);
+  EXPECT_EQ(TrayMenuCommandOfEntry(2), 0u);  // the separator
+  EXPECT_EQ(TrayMenuCommandOfEntry(3), kIdAppExit);
+  for (int id : {0, 4, -1, 201, 57665}) EXPECT_EQ(TrayMenuCommandOfEntry(id), 0u) << id;
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The real client end to end, as a player uses it: on a desktop with a window manager
 // and a system tray, against the demo portal on loopback, driven with real pointer
-// clicks and keys (xdotool) and checked with window queries and screenshots.
+// clicks and keys (xdotool) and checked with window queries and screenshots. Also on the
+// desktops players have beside that one: no tray at all, a panel that hosts
+// StatusNotifierItems, a screen reader (AT-SPI), the keyboard alone, a portal that is down.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +19,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/status_notifier_item.h"
 #include "support/gui_support.h"
 #include "support/test_portal.h"
+#include "support/status_notifier_host.h"
 
 // Last, for its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -202,14 +211,16 @@ std::optional<Rect> TrayIcon() {
 struct Button {
   int left, top, width, height;
   bool top_right;
-  int cx(const Rect& w) const {
-    return w.x + (top_right ? w.width - width - left : left) + width / 2;
-  }
+  int x(const Rect& w) const { return w.x + (top_right ? w.width - width - left : left); }
+  int cx(const Rect& w) const { return x(w) + width / 2; }
   int cy(const Rect& w) const { return w.y + top + height / 2; }
 };
 constexpr Button kLoginClose{1077, 165, 48, 41, false};
 constexpr Button kLoginMin{1049, 155, 42, 35, false};
 constexpr Button kLoginHome{700, 170, 84, 26, true};
+constexpr Button kLoginPay{550, 170, 84, 26, true};
+constexpr Button kLoginKf{400, 170, 84, 26, true};
+constexpr Button kLoginBbs{250, 170, 84, 26, true};
 constexpr Button kGameClose{3, 1, 24, 20, true};
 constexpr Button kGameMax{29, 1, 24, 20, true};
 constexpr Button kGameMin{57, 2, 24, 20, true};
@@ -230,24 +241,45 @@ class ClientGui : public testsupport::PortalTest {
   std::vector<std::string> PortalArgs() const override {
     return {"--config", std::string(ARDENTIA_SOURCE_DIR) + "/resources/xml/400.xml"};
   }
+  // What the desktop has when the case starts: a system tray, the portal.
+  virtual bool WithSystemTray() const { return true; }
+  virtual bool WithPortal() const { return true; }
+
   void SetUp() override {
     PortalTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    tray_ = std::make_unique<Process>(std::vector<std::string>{
-        ProgramPath("trayer"), "--edge", "top", "--align", "right", "--SetDockType", "true",
-        "--transparent", "false", "--widthtype", "pixel", "--width", "120", "--height", "32",
-        "--expand", "false", "--SetPartialStrut", "true"});
-    ASSERT_TRUE(SpinUntil(TrayManagerPresent, 10s)) << "no system tray came up";
-    // The tray's panel takes its strip off the work area (the window manager says so a
-    // moment after the tray is up); the client is started on the settled desktop.
-    ASSERT_TRUE(SpinUntil([] { return WorkArea().height < MonitorHeight(); }, 10s))
-        << "the work area stays " << WorkArea();
+    // The client's configuration names the test's portal; a case without a portal keeps
+    // its port and starts the portal there later.
+    port_ = portal_->port();
+    ASSERT_EQ(g_mkdir_with_parents((dir_ / "config").c_str(), 0700), 0);
+    client_environment_ =
+        testsupport::ConfigurationOverlay(dir_ / "config", portal_->Configuration());
+    if (!WithPortal()) portal_.reset();
+    if (WithSystemTray()) {
+      tray_ = std::make_unique<Process>(std::vector<std::string>{
+          ProgramPath("trayer"), "--edge", "top", "--align", "right", "--SetDockType", "true",
+          "--transparent", "false", "--widthtype", "pixel", "--width", "120", "--height", "32",
+          "--expand", "false", "--SetPartialStrut", "true"});
+      ASSERT_TRUE(SpinUntil(TrayManagerPresent, 10s)) << "no system tray came up";
+      // The tray's panel takes its strip off the work area (the window manager says so a
+      // moment after the tray is up); the client is started on the settled desktop.
+      ASSERT_TRUE(SpinUntil([] { return WorkArea().height < MonitorHeight(); }, 10s))
+          << "the work area stays " << WorkArea();
+    }
     InstallFakeBrowser();
+  }
+
+  // Starts the portal, on the port the client's configuration names.
+  void StartPortal() {
+    std::vector<std::string> args = PortalArgs();
+    args.insert(args.end(), {"--port", std::to_string(port_)});
+    portal_ = std::make_unique<testsupport::TestPortal>(args);
+    ASSERT_TRUE(portal_->ok()) << "the portal did not start: " << portal_->Stderr();
   }
 
   // http://localhost:<port><path> at the test's portal.
   std::string PortalUrl(const std::string& path) const {
-    return "http://localhost:" + std::to_string(portal_->port()) + path;
+    return "http://localhost:" + std::to_string(port_) + path;
   }
 
   // The user's default browser for http: a program that writes the address it is given.
@@ -269,16 +301,18 @@ class ClientGui : public testsupport::PortalTest {
 
   // Starts the client from `name` in the test's folder, with `args`.
   void StartClient(const std::string& name = "client_e2e_test",
-                   const std::vector<std::string>& args = {}) {
+                   const std::vector<std::string>& args = {},
+                   const std::vector<std::string>& env = {}) {
     const std::string path = dir_ / name;
     ASSERT_EQ(RunCommand({"cp", ARDENTIA_CLIENT_PATH, path}).status, 0);
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
     // Xvfb has no GPU: WebKit's DMA-BUF renderer would leave the pages blank to X
     // screenshots.
-    client_ = std::make_unique<Process>(
-        argv, std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER=1",
-                                       portal_->ClientEnvironment()});
+    std::vector<std::string> environment = {"WEBKIT_DISABLE_DMABUF_RENDERER=1",
+                                            client_environment_};
+    environment.insert(environment.end(), env.begin(), env.end());
+    client_ = std::make_unique<Process>(argv, environment);
   }
 
   std::optional<Rect> VisibleWindow(const char* name) {
@@ -310,8 +344,11 @@ class ClientGui : public testsupport::PortalTest {
   }
 
   // The page's gold "进入游戏" button, found on screen in the panel's column.
-  std::optional<Rect> EnterButton(const Rect& login) {
-    const Rect column{login.x + kLoginHole.x + 535, login.y + kLoginHole.y, 1, kLoginHole.height};
+  std::optional<Rect> EnterButton(const Rect& login) { return GoldButton(login, 535); }
+
+  // A gold button of at least 20 rows in the page, found down the column `x` of the hole.
+  std::optional<Rect> GoldButton(const Rect& login, int x) {
+    const Rect column{login.x + kLoginHole.x + x, login.y + kLoginHole.y, 1, kLoginHole.height};
     Pixbuf pb = Screenshot(column);
     if (!pb) return std::nullopt;
     int first = -1, last = -1;
@@ -371,6 +408,8 @@ class ClientGui : public testsupport::PortalTest {
 
   TempDir dir_;
   const std::string opened_ = dir_ / "opened.txt";
+  int port_ = 0;                    // the portal's, in the client's configuration
+  std::string client_environment_;  // gives the client that configuration
   std::unique_ptr<Process> tray_;
   std::unique_ptr<Process> client_;
 };
@@ -710,5 +749,385 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CommandLineCase>& info) {
       return std::string(info.param.what);
     });
+
+// ---- Desktops without a system tray ----
+
+// Whether the window manager lists the window (decimal id, as xdotool gives it) among the
+// windows it manages: a task bar shows those.
+bool InClientList(const std::string& id) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+  const std::string list = RunCommand({"xprop", "-root", "_NET_CLIENT_LIST"}).out;
+  std::regex word(std::string(hex) + "\\b");
+  return std::regex_search(list, word);
+}
+
+class ClientWithoutTray : public ClientGui {
+ protected:
+  bool WithSystemTray() const override { return false; }
+};
+
+// With no tray to bring a window back from, "min" and "pack" leave the windows where the
+// task bar finds them: minimised, listed by the window manager, and brought back by it.
+TEST_F(ClientWithoutTray, MinAndPackMinimiseAndTheWindowManagerBringsTheWindowsBack) {
+  StartClient();
+  const Rect login = LoginWindowWithPage();
+  const std::string id = WindowsNamed(client_->pid(), kLoginName, false).at(0);
+  Click(kLoginMin.cx(login), kLoginMin.cy(login));
+  EXPECT_TRUE(SpinUntil([&] { return WmState(id) == "Iconic"; })) << WmState(id);
+  EXPECT_TRUE(InClientList(id));
+  RunCommand({"xdotool", "windowactivate", id});
+  EXPECT_TRUE(SpinUntil([&] { return WmState(id) == "Normal" && Shown(kLoginName); }));
+  const Rect back = LoginWindowWithPage();
+  EXPECT_EQ(back, login);
+
+  // The client goes on as before: the buttons act, the game opens.
+  Settle();
+  Click(kLoginHome.cx(back), kLoginHome.cy(back));
+  EXPECT_TRUE(SpinUntil([&] { return testsupport::ReadFile(opened_) == PortalUrl("/\n"); }))
+      << testsupport::ReadFile(opened_);
+  Rect game = LogIn(back);
+  ASSERT_GT(game.width, 0);
+  const std::string game_id = WindowsNamed(client_->pid(), kGameName, false).at(0);
+  Click(kGamePack.cx(game), kGamePack.cy(game));
+  EXPECT_TRUE(SpinUntil([&] { return WmState(game_id) == "Iconic"; })) << WmState(game_id);
+  EXPECT_TRUE(InClientList(game_id));
+  RunCommand({"xdotool", "windowactivate", game_id});
+  game = GameWindowMaximised();
+  EXPECT_TRUE(SpinUntil([&] { return GamePageDrawn(game); }, 20s));
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+// ---- A panel that hosts StatusNotifierItems ----
+
+using testsupport::StatusNotifierHost;
+
+class ClientOnStatusNotifierPanel : public ClientGui {
+ protected:
+  bool WithSystemTray() const override { return false; }
+
+  void Call(const char* path, const char* interface, const char* method, GVariant* args) {
+    std::string error;
+    GVariant* reply = host_.Call(item_, path, interface, method, args, &error);
+    EXPECT_NE(reply, nullptr) << method << ": " << error;
+    if (reply != nullptr) g_variant_unref(reply);
+  }
+  void ClickEntry(int id) {
+    Call(ardentia::kMenuPath, ardentia::kMenuInterface, "Event",
+         g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+  }
+
+  StatusNotifierHost host_;
+  std::string item_;
+};
+
+// The panel shows the client's item; "min" hides the window into it, and the panel's
+// click and the menu's "显示主界面" bring it back; "退出" ends the client.
+TEST_F(ClientOnStatusNotifierPanel, MinHidesIntoThePanelWhichBringsTheWindowBack) {
+  ASSERT_TRUE(host_.ready()) << "the watcher's name is taken";
+  StartClient();
+  const Rect login = LoginWindowWithPage();
+  ASSERT_TRUE(SpinUntil([&] { return host_.items().size() == 1; }, 20s)) << client_->Stderr();
+  item_ = host_.items()[0];
+  GVariant* tip = host_.Property(item_, ardentia::kItemPath, ardentia::kItemInterface, "ToolTip");
+  ASSERT_NE(tip, nullptr);
+  const char* tip_title = nullptr;
+  g_variant_get_child(tip, 2, "&s", &tip_title);
+  EXPECT_STREQ(tip_title, kClientTitle);
+  g_variant_unref(tip);
+
+  const std::string id = WindowsNamed(client_->pid(), kLoginName, false).at(0);
+  Click(kLoginMin.cx(login), kLoginMin.cy(login));
+  EXPECT_TRUE(SpinUntil([&] { return !Shown(kLoginName) && WmState(id).empty(); }))
+      << WmState(id);
+  Call(ardentia::kItemPath, ardentia::kItemInterface, "Activate", g_variant_new("(ii)", 0, 0));
+  EXPECT_EQ(LoginWindowWithPage(), login);
+
+  Settle();
+  Click(kLoginMin.cx(login), kLoginMin.cy(login));
+  EXPECT_TRUE(SpinUntil([&] { return !Shown(kLoginName); }));
+  ClickEntry(1);  // "显示主界面"
+  EXPECT_EQ(LoginWindowWithPage(), login);
+  ClickEntry(3);  // "退出", at once, without the question
+  EXPECT_EQ(ExitStatus(), 0) << client_->Stderr();
+}
+
+// ---- A portal that is down ----
+
+// The portal's port taken and refusing: bound on the loopback addresses but not listening,
+// so a connection is refused and no other program (another case's portal) takes the port.
+class RefusingPort {
+ public:
+  explicit RefusingPort(int port) {
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (!Bind(port) && std::chrono::steady_clock::now() < deadline) {
+      Release();
+      std::this_thread::sleep_for(500ms);
+    }
+  }
+  ~RefusingPort() { Release(); }
+  bool held() const { return v4_ >= 0; }
+  void Release() {
+    for (int* fd : {&v4_, &v6_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  }
+
+ private:
+  bool Bind(int port) {
+    v4_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(v4_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    v6_ = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int only = 1;
+    setsockopt(v6_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    sockaddr_in6 b{};
+    b.sin6_family = AF_INET6;
+    b.sin6_port = htons(static_cast<uint16_t>(port));
+    b.sin6_addr = in6addr_loopback;
+    // A machine without IPv6 loopback refuses there anyway.
+    if (bind(v6_, reinterpret_cast<sockaddr*>(&b), sizeof b) != 0 && errno == EADDRINUSE) return false;
+    return true;
+  }
+  int v4_ = -1;
+  int v6_ = -1;
+};
+
+class PortalDown : public ClientGui {
+ protected:
+  bool WithPortal() const override { return false; }
+};
+
+// The ground and the frame of the client's own page for a failed load.
+constexpr Rgb kFailureGround{0x10, 0x12, 0x3a};
+constexpr Rgb kFailureBox{0x1c, 0x14, 0x50};
+
+// With the portal down, the login window shows the client's page (its plain ground, its
+// panel with the sentence, its gold "重试 Retry"), not the engine's text; once the portal
+// is up, "重试" loads the login page.
+TEST_F(PortalDown, TheClientsPageSaysSoAndRetryLoadsTheLoginPage) {
+  RefusingPort refusing(port_);
+  ASSERT_TRUE(refusing.held()) << "port " << port_ << " stays taken";
+  StartClient();
+  std::optional<Rect> login;
+  ASSERT_TRUE(SpinUntil([&] { return (login = VisibleWindow(kLoginName)).has_value(); }, 30s));
+  const int hx = login->x + kLoginHole.x, hy = login->y + kLoginHole.y;
+  std::optional<Rect> retry;
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        return Distance(ScreenPixel(hx + 6, hy + 6), kFailureGround) < 12 &&
+               Distance(ScreenPixel(hx + kLoginHole.width - 6, hy + kLoginHole.height - 6),
+                        kFailureGround) < 12 &&
+               (retry = GoldButton(*login, kLoginHole.width / 2)).has_value();
+      },
+      40s))
+      << ScreenPixel(hx + 6, hy + 6);
+  // The sentence is drawn in the panel above the button: many shades there, on its ground.
+  const Rect text{hx + 140, retry->y - 80, 400, 60};
+  EXPECT_GT(ColourCount(text), 6);
+  EXPECT_LT(Distance(ScreenPixel(hx + kLoginHole.width / 2, retry->y - 90), kFailureBox), 20)
+      << ScreenPixel(hx + kLoginHole.width / 2, retry->y - 90);
+  // Not the portal's page: its gold frame line is not at the hole's edge.
+  EXPECT_GT(Distance(ScreenPixel(hx, hy + 185), kPageGold), 60);
+  if (const char* shots = std::getenv("ARDENTIA_SHOT_DIR")) {
+    Pixbuf shot = Screenshot(*login);
+    gdk_pixbuf_save(shot.get(), (std::string(shots) + "/portal-down.png").c_str(), "png",
+                    nullptr, nullptr);
+  }
+
+  refusing.Release();
+  StartPortal();
+  Click(retry->cx(), retry->cy());
+  EXPECT_EQ(LoginWindowWithPage(), *login);
+  EXPECT_GE(portal_->Count("/client/login"), 1);
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+// ---- A screen reader and the keyboard ----
+
+// What a screen reader sees of the client, one line per frame and push button:
+// role, name, states, actions (tests/client/atspi_probe.py).
+struct Accessible {
+  std::string role, name, states, actions;
+  bool Has(const std::string& state) const {
+    return ("," + states + ",").find("," + state + ",") != std::string::npos;
+  }
+};
+
+std::string ProbePath() { return std::string(ARDENTIA_SOURCE_DIR) + "/tests/client/atspi_probe.py"; }
+
+std::vector<Accessible> AccessibleTree(int pid) {
+  std::vector<Accessible> nodes;
+  const testsupport::CommandResult r =
+      RunCommand({"/usr/bin/python3", ProbePath(), "tree", std::to_string(pid)});
+  for (const std::string& line : Lines(r.out)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    f.resize(4);
+    nodes.push_back({f[0], f[1], f[2], f[3]});
+  }
+  return nodes;
+}
+
+// The frame named `frame` and the push buttons that follow it, as the reader lists them.
+std::vector<Accessible> ButtonsOf(const std::vector<Accessible>& tree, const std::string& frame) {
+  std::vector<Accessible> buttons;
+  bool in = false;
+  for (const Accessible& a : tree) {
+    if (a.role != "push button") in = a.role == "frame" && a.name == frame && a.Has("showing");
+    else if (in) buttons.push_back(a);
+  }
+  return buttons;
+}
+
+std::vector<std::string> Names(const std::vector<Accessible>& nodes, const char* state = nullptr) {
+  std::vector<std::string> names;
+  for (const Accessible& a : nodes)
+    if (state == nullptr || a.Has(state)) names.push_back(a.name);
+  return names;
+}
+
+// The client with its accessibility bridge on (the test desktop switches it off for every
+// other program), on the test's own session bus, where the accessibility bus starts.
+class ClientAccessible : public ClientGui {
+ protected:
+  void StartAccessibleClient() { StartClient("client_e2e_test", {}, {"-NO_AT_BRIDGE", "-GTK_A11Y"}); }
+  bool Probe(const char* command, const std::string& name) {
+    return RunCommand({"/usr/bin/python3", ProbePath(), command, std::to_string(client_->pid()), name})
+               .status == 0;
+  }
+};
+
+// Both windows are frames carrying their titles; every skin button is a push button named
+// by its tip, which the keyboard can reach and whose "click" clicks it.
+TEST_F(ClientAccessible, ButtonsArePushButtonsNamedByTheirTipsAndTheirActionClicks) {
+  StartAccessibleClient();
+  const Rect login = LoginWindowWithPage();
+  std::vector<Accessible> buttons;
+  ASSERT_TRUE(SpinUntil([&] {
+    buttons = ButtonsOf(AccessibleTree(client_->pid()), "Ardentia");
+    return buttons.size() == 6;
+  }, 30s)) << buttons.size() << " buttons\n" << client_->Stderr();
+  EXPECT_EQ(Names(buttons), (std::vector<std::string>{"最小化", "关闭", "官网", "充值", "客服", "论坛"}));
+  for (const Accessible& b : buttons) {
+    EXPECT_EQ(b.actions, "click") << b.name;
+    EXPECT_TRUE(b.Has("focusable") && b.Has("showing") && b.Has("enabled")) << b.name << ": " << b.states;
+  }
+
+  ASSERT_TRUE(Probe("click", "官网"));
+  EXPECT_TRUE(SpinUntil([&] { return testsupport::ReadFile(opened_) == PortalUrl("/\n"); }))
+      << testsupport::ReadFile(opened_);
+
+  // The game window: its title, its eleven buttons, of which "最大化" is hidden while it is
+  // maximised; "还原" restores it.
+  Rect game = LogIn(login);
+  ASSERT_GT(game.width, 0);
+  ASSERT_TRUE(SpinUntil([&] {
+    buttons = ButtonsOf(AccessibleTree(client_->pid()), kClientTitle);
+    return buttons.size() == 11;
+  }, 30s)) << buttons.size() << " buttons";
+  EXPECT_EQ(Names(buttons), (std::vector<std::string>{"充值", "官网", "论坛", "客服", "刷新", "清理缓存",
+                                                     "收起", "最小化", "最大化", "还原", "关闭"}));
+  EXPECT_EQ(Names(buttons, "showing"), (std::vector<std::string>{"充值", "官网", "论坛", "客服", "刷新",
+                                                                "清理缓存", "收起", "最小化", "还原", "关闭"}));
+  ASSERT_TRUE(Probe("click", "还原"));
+  EXPECT_TRUE(SpinUntil([&] {
+    std::optional<Rect> restored = VisibleWindow(kGameName);
+    return restored && restored->width == 1250 && restored->height == 690;
+  }));
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+// The light and dark lines of the focus ring the window draws around the focused button.
+constexpr Rgb kRingLight{255, 230, 140};
+constexpr Rgb kRingDark{26, 18, 51};
+
+constexpr std::pair<const char*, Button> kLoginButtons[] = {
+    {"官网", kLoginHome}, {"充值", kLoginPay}, {"客服", kLoginKf},
+    {"论坛", kLoginBbs},  {"最小化", kLoginMin}, {"关闭", kLoginClose}};
+
+// The buttons that show the focus ring now (their left edge, half-way down).
+std::vector<std::string> Ringed(const Rect& login) {
+  std::vector<std::string> ringed;
+  for (const auto& [name, b] : kLoginButtons) {
+    const int x = b.x(login), y = b.cy(login);
+    if (Distance(ScreenPixel(x, y), kRingLight) < 12 && Distance(ScreenPixel(x + 1, y), kRingDark) < 12)
+      ringed.push_back(name);
+  }
+  return ringed;
+}
+
+// Tab and Shift+Tab move a visible focus along the buttons, left to right, and on into the
+// page and back; Enter and Space click the focused button.
+TEST_F(ClientAccessible, TabMovesAVisibleFocusThroughTheButtonsAndEnterAndSpaceClick) {
+  StartAccessibleClient();
+  const Rect login = LoginWindowWithPage();
+  EXPECT_TRUE(Ringed(login).empty());
+  // A screen reader puts the focus on "官网"; the keyboard takes it from there.
+  ASSERT_TRUE(SpinUntil([&] { return Probe("focus", "官网"); }, 30s));
+  auto key = [&](const char* k, std::vector<std::string> ringed) {
+    RunCommand({"xdotool", "key", k});
+    EXPECT_TRUE(SpinUntil([&] { return Ringed(login) == ringed; }))
+        << k << ": " << (Ringed(login).empty() ? "no ring" : Ringed(login)[0]);
+  };
+  key("Tab", {"充值"});
+  key("Tab", {"客服"});
+  key("shift+Tab", {"充值"});
+  key("shift+Tab", {"官网"});
+  RunCommand({"xdotool", "key", "Return"});
+  EXPECT_TRUE(SpinUntil([&] { return testsupport::ReadFile(opened_) == PortalUrl("/\n"); }))
+      << testsupport::ReadFile(opened_);
+  key("Tab", {"充值"});
+  key("Tab", {"客服"});
+  RunCommand({"xdotool", "key", "space"});
+  EXPECT_TRUE(SpinUntil([&] {
+    return testsupport::ReadFile(opened_) == PortalUrl("/\n") + PortalUrl("/kf\n");
+  })) << testsupport::ReadFile(opened_);
+  key("Tab", {"论坛"});
+  key("Tab", {"最小化"});
+  key("Tab", {"关闭"});
+  // On into the page: no button keeps the focus.
+  key("Tab", {});
+  for (const Accessible& b : ButtonsOf(AccessibleTree(client_->pid()), "Ardentia")) {
+    EXPECT_FALSE(b.Has("focused")) << b.name;
+  }
+  // The page hands the focus back when it reaches its end, however many places it has
+  // (and however many presses it takes the page to answer: the ring is followed from
+  // wherever it shows first, once it stands still).
+  std::vector<std::string> ringed;
+  for (int i = 0; i < 20 && ringed.empty(); ++i) {
+    RunCommand({"xdotool", "key", "Tab"});
+    SpinUntil([&] { return !Ringed(login).empty(); }, 1500ms);
+    for (std::vector<std::string> seen = Ringed(login); !seen.empty(); seen = Ringed(login)) {
+      SpinFor(300ms);
+      if (Ringed(login) == seen) {
+        ringed = seen;
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(ringed.size(), 1u) << "the focus stays in the page";
+  // From there along the buttons to "最小化"; Enter hides the window into the tray.
+  auto at = [](const std::string& name) {
+    int i = 0;
+    while (kLoginButtons[i].first != name) ++i;
+    return i;
+  };
+  for (int i = at(ringed[0]); i != at("最小化"); i = (i + 1) % 6) {
+    key("Tab", {kLoginButtons[(i + 1) % 6].first});
+  }
+  RunCommand({"xdotool", "key", "Return"});
+  EXPECT_TRUE(SpinUntil([&] { return !Shown(kLoginName); }));
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0);
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A skin button in a real window, used with the real pointer: hover, press and release
 // change its picture on screen, a click reaches the owner, its tip shows, and a press
-// released away from it is no click.
+// released away from it is no click. Used with the keyboard and seen by a screen reader:
+// it takes the focus with a ring its owner draws, Enter and Space click it, and it is a
+// push button named by its tip (else its name) whose action clicks it.
 #include <gtk/gtk.h>
 
 #include "skin/button_face.h"
@@ -41,6 +43,7 @@ class WindowHost : public SkinButtonHost {
                      this);
   }
   ~WindowHost() override { gtk_widget_destroy(window_); }
+  GtkWidget* window() const { return window_; }
 
   PixelSize ButtonHostSize() const override { return size_; }
   GtkWidget* ButtonLayer() const override { return layer_; }
@@ -133,9 +136,9 @@ class SkinButtonWindowTest : public testing::Test {
     bundle_.Register();
   }
   std::unique_ptr<CSkinButton> Make(WindowHost& host, int id, int left, int top,
-                                    const char* tip = "") {
+                                    const char* tip = "", const char* name = "home") {
     SkinButtonSpec s;
-    s.name = "home";
+    s.name = name;
     s.stand = 9501;
     s.left = left;
     s.top = top;
@@ -241,6 +244,80 @@ TEST_F(SkinButtonWindowTest, HandCursorOnlyWhenTheOwnerAsksForIt) {
   EXPECT_EQ(a.y, 80);
   EXPECT_EQ(a.width, 84);
   EXPECT_EQ(a.height, 26);
+}
+
+TEST_F(SkinButtonWindowTest, ScreenReadersSeeAPushButtonNamedByItsTipOrNameThatClicks) {
+  WindowHost host(400, 200);
+  auto tipped = Make(host, 10000, 20, 80, "官网");
+  auto plain = Make(host, 10001, 150, 80, "", "bbs");
+  auto hidden = Make(host, 10002, 280, 80, "收起", "pack");
+  hidden->Show(false);
+  host.Show();
+  struct Case {
+    CSkinButton* button;
+    const char* name;
+  } cases[] = {{tipped.get(), "官网"}, {plain.get(), "bbs"}, {hidden.get(), "收起"}};
+  for (const Case& c : cases) {
+    AtkObject* a = gtk_widget_get_accessible(c.button->widget());
+    ASSERT_TRUE(ATK_IS_ACTION(a)) << c.name;
+    EXPECT_EQ(atk_object_get_role(a), ATK_ROLE_PUSH_BUTTON) << c.name;
+    EXPECT_STREQ(atk_object_get_name(a), c.name);
+    ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(a)), 1) << c.name;
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(a), 0), "click");
+    AtkStateSet* states = atk_object_ref_state_set(a);
+    EXPECT_EQ(atk_state_set_contains_state(states, ATK_STATE_FOCUSABLE), c.button != hidden.get())
+        << c.name;
+    g_object_unref(states);
+  }
+  // The action clicks as the pointer does; a hidden button has nothing to click.
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(gtk_widget_get_accessible(plain->widget())), 0));
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(gtk_widget_get_accessible(hidden->widget())), 0));
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(gtk_widget_get_accessible(tipped->widget())), 1));
+  ASSERT_TRUE(SpinUntil([&] { return !host.commands.empty(); }));
+  testsupport::SpinFor(200ms);
+  EXPECT_EQ(host.commands, (std::vector<int>{10001}));
+}
+
+// The light and dark lines of the ring around the focused button.
+const Rgba kRingLight{255, 230, 140, 255}, kRingDark{26, 18, 51, 255};
+
+TEST_F(SkinButtonWindowTest, KeyboardFocusShowsARingAndEnterAndSpaceClick) {
+  WindowHost host(400, 200);
+  auto first = Make(host, 10000, 20, 80);
+  auto second = Make(host, 10001, 150, 80);
+  host.Show();
+  gtk_window_present(GTK_WINDOW(host.window()));
+  ASSERT_TRUE(SpinUntil([&] { return gtk_window_is_active(GTK_WINDOW(host.window())); }));
+  gtk_widget_grab_focus(first->widget());
+  // Tab: the keyboard is in use, the focus moves on and the ring with it.
+  RunCommand({"xdotool", "key", "Tab"});
+  ASSERT_TRUE(SpinUntil([&] { return second->HasVisibleFocus(); }));
+  EXPECT_TRUE(ScreenShows(host, 150, 93, kRingLight));
+  EXPECT_TRUE(ScreenShows(host, 151, 93, kRingDark));
+  EXPECT_TRUE(ScreenShows(host, 20, 93, kRed));  // none on the other
+  EXPECT_TRUE(ScreenShows(host, 160, 90, kRed));  // the picture inside the ring
+
+  struct Key {
+    const char* key;
+    bool clicks;
+  } keys[] = {{"Return", true}, {"space", true}, {"KP_Enter", true}, {"ctrl+Return", false},
+              {"a", false}};
+  std::vector<int> expected;
+  for (const Key& k : keys) {
+    RunCommand({"xdotool", "key", k.key});
+    // A key that clicks is followed by one that does not: both have been handled once the
+    // Tab after them has moved the focus.
+    RunCommand({"xdotool", "key", "shift+Tab"});
+    ASSERT_TRUE(SpinUntil([&] { return first->HasVisibleFocus(); })) << k.key;
+    if (k.clicks) expected.push_back(10001);
+    EXPECT_EQ(host.commands, expected) << k.key;
+    RunCommand({"xdotool", "key", "Tab"});
+    ASSERT_TRUE(SpinUntil([&] { return second->HasVisibleFocus(); })) << k.key;
+  }
+  // A focused button that is hidden passes the focus on.
+  second->Show(false);
+  EXPECT_TRUE(SpinUntil([&] { return first->HasVisibleFocus(); }));
+  EXPECT_TRUE(ScreenShows(host, 20, 93, kRingLight));
 }
 
 }  // namespace

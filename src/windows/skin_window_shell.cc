@@ -163,6 +163,7 @@ bool SkinWindowShell::CreateShell(GtkWindow* owner, std::uint32_t ex_style,
   gtk_container_add(GTK_CONTAINER(window), layer_);
   gtk_widget_show(layer_);
   ConnectSignals();
+  ApplySizeHints();
   gtk_widget_realize(window);
 
   if (!OnCreate()) {
@@ -315,19 +316,22 @@ void SkinWindowShell::SetFixedSize(PixelSize size) {
 void SkinWindowShell::ApplySizeHints() {
   if (!window_) return;
   GdkGeometry g{};
-  int mask = 0;
+  // The window places itself (centred on the work area, or where its parts stay on a
+  // small one): a window manager is to keep that place rather than choose one of its own
+  // or shrink the window to fit.
+  int mask = GDK_HINT_USER_POS;
   if (fixed_size_.width > 0 && fixed_size_.height > 0) {
     g.min_width = g.max_width = fixed_size_.width;
     g.min_height = g.max_height = fixed_size_.height;
-    mask = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    mask |= GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
   } else if (!maximize_asked_ && (min_size_.width > 0 || min_size_.height > 0)) {
     // A window manager keeps a maximised window at least its minimum size, wider than
     // the screen on a small one.
     g.min_width = min_size_.width;
     g.min_height = min_size_.height;
-    mask = GDK_HINT_MIN_SIZE;
+    mask |= GDK_HINT_MIN_SIZE;
   }
-  gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, mask != 0 ? &g : nullptr,
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, &g,
                                 static_cast<GdkWindowHints>(mask));
 }
 

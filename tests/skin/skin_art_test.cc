@@ -5,10 +5,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,9 +14,14 @@
 #include <vector>
 
 #include "config/resources.h"
+#include "support/picture_measures.h"
 
 namespace ardentia {
 namespace {
+
+using testsupport::EdgeEnergy;
+using testsupport::FineDetail;
+using testsupport::HalvedDifference;
 
 struct PixbufFree {
   void operator()(GdkPixbuf* p) const { g_object_unref(p); }
@@ -149,69 +152,6 @@ TEST(SkinArt, OnlyTheSkinsPicturesAreEmbedded) {
   for (char** n = names; *n != nullptr; ++n) have.insert(*n);
   g_strfreev(names);
   EXPECT_EQ(have, want);
-}
-
-// A pixel with its colour premultiplied, so that averages weigh colours by their cover.
-struct Premultiplied {
-  double r, g, b, a;
-};
-Premultiplied At(GdkPixbuf* p, int x, int y) {
-  const guchar* px = gdk_pixbuf_read_pixels(p) + y * gdk_pixbuf_get_rowstride(p) +
-                     x * gdk_pixbuf_get_n_channels(p);
-  const double a = gdk_pixbuf_get_has_alpha(p) ? px[3] : 255;
-  return {px[0] * a / 255, px[1] * a / 255, px[2] * a / 255, a};
-}
-
-// Mean difference (0..255 per channel) between `single` and the 2 x 2 averages of `twice`.
-double HalvedDifference(GdkPixbuf* single, GdkPixbuf* twice) {
-  const int w = gdk_pixbuf_get_width(single), h = gdk_pixbuf_get_height(single);
-  double difference = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Premultiplied mean{0, 0, 0, 0};
-      for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
-        const Premultiplied p = At(twice, 2 * x + dx, 2 * y + dy);
-        mean = {mean.r + p.r / 4, mean.g + p.g / 4, mean.b + p.b / 4, mean.a + p.a / 4};
-      }
-      const Premultiplied one = At(single, x, y);
-      difference += (std::abs(mean.r - one.r) + std::abs(mean.g - one.g) +
-                     std::abs(mean.b - one.b) + std::abs(mean.a - one.a)) / 4;
-    }
-  return difference / (double(w) * h);
-}
-
-// The share of the 2 x 2 blocks of `twice` whose pixels differ by more than a quarter of
-// the range: none in a picture magnified by repeating pixels.
-double FineDetail(GdkPixbuf* twice) {
-  const int w = gdk_pixbuf_get_width(twice) / 2, h = gdk_pixbuf_get_height(twice) / 2;
-  long detailed = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Premultiplied block[4] = {At(twice, 2 * x, 2 * y), At(twice, 2 * x + 1, 2 * y),
-                                      At(twice, 2 * x, 2 * y + 1), At(twice, 2 * x + 1, 2 * y + 1)};
-      double spread = 0;
-      for (const Premultiplied& p : block)
-        for (const Premultiplied& q : block)
-          spread = std::max({spread, std::abs(p.r - q.r), std::abs(p.g - q.g),
-                             std::abs(p.b - q.b), std::abs(p.a - q.a)});
-      if (spread > 64) ++detailed;
-    }
-  return double(detailed) / (double(w) * h);
-}
-
-// Sum of squared differences between neighbouring pixels: how sharp the edges are. A
-// smoothed magnification has about a third of a pixel-repeating one's.
-double EdgeEnergy(GdkPixbuf* p) {
-  const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
-  double sum = 0;
-  for (int y = 0; y + 1 < h; ++y)
-    for (int x = 0; x + 1 < w; ++x) {
-      const Premultiplied a = At(p, x, y);
-      for (const Premultiplied& n : {At(p, x + 1, y), At(p, x, y + 1)})
-        sum += (a.r - n.r) * (a.r - n.r) + (a.g - n.g) * (a.g - n.g) + (a.b - n.b) * (a.b - n.b) +
-               (a.a - n.a) * (a.a - n.a);
-    }
-  return sum;
 }
 
 // Twice the pixels is the same drawing, not a magnification: halved it is closest to its

@@ -132,6 +132,7 @@ TEST_F(DesktopGui, AtScaleTwoBothWindowsLookAsAtScaleOneWithTwiceThePixels) {
     client_->Signal(SIGTERM);
     EXPECT_EQ(ExitStatus(), 0);
   }
+  KeepShot(login_shot[1].get(), "scale1-login");
   KeepShot(login_shot[2].get(), "scale2-login");
   KeepShot(band_shot[2].get(), "scale2-game-band");
 

@@ -31,9 +31,11 @@ class CImageEx {
   // picture drawn at twice the pixels is taken where the deployment has one of exactly
   // twice the size; otherwise, and at scale 1, the picture itself.
   bool LoadFromResource(int id, int scale);
-  // The same for the scale of the screen the client shows its windows on.
+  // The same for the scale of the screen the client shows its windows on (GUI thread; a
+  // picture loaded elsewhere takes the scale read there).
   bool LoadFromResource(int id) { return LoadFromResource(id, DisplayScale()); }
-  // The default display's scale factor (device pixels per skin pixel); 1 without one.
+  // The default display's scale factor (device pixels per skin pixel), from its primary
+  // monitor; 1 without a display. GUI thread only, as every toolkit call.
   static int DisplayScale();
   // Decodes PNG bytes, then premultiplies. False, with no bitmap, on any decoder error.
   bool LoadFromStream(std::string_view png);

@@ -38,7 +38,8 @@ bool PngHeaderSize(GBytes* png, int* width, int* height) {
   gsize size = 0;
   const auto* p = static_cast<const unsigned char*>(g_bytes_get_data(png, &size));
   // Signature (8), then the first chunk: length (4), "IHDR", width (4), height (4).
-  if (p == nullptr || size < 24 || !IsCompletePng(p, size) || std::memcmp(p + 12, "IHDR", 4) != 0) {
+  if (p == nullptr || size < 24 || !IsCompletePng(p, size) ||
+      std::memcmp(p + 12, "IHDR", 4) != 0) {
     return false;
   }
   const std::uint32_t w = BigEndian32(p + 16), h = BigEndian32(p + 20);

@@ -99,6 +99,17 @@ class DesktopGui : public ClientGui {
       }
     return opaque > 0 ? double(wrong) / opaque : 1;
   }
+
+  // Whether the screen shows the picture at `at` (all but 2 % of its opaque pixels), once
+  // the window has repainted what the pointer left.
+  static testing::AssertionResult ShowsPicture(const Rect& at, int id) {
+    double mismatch = 1;
+    if (SpinUntil([&] { return (mismatch = PictureMismatch(at, id)) < 0.02; }, 5s)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "picture " << id << " at " << at << ": " << mismatch * 100 << " % differs";
+  }
 };
 
 // The login window and the game window's title band at scale 1, then at scale 2 on the same
@@ -170,15 +181,15 @@ TEST_F(DesktopGui, AClickInTheAccountFieldLandsThereAndTheTypedNameReachesThePor
   const int s = ClientScale();
   StartClient("client_e2e_test", {}, s);
   const Rect login = LoginWindowWithPage();
-  std::optional<Rect> enter;
-  ASSERT_TRUE(SpinUntil([&] { return (enter = EnterButton(login)).has_value(); }, 20s));
   std::vector<Rect> fields;
   ASSERT_TRUE(SpinUntil([&] { return (fields = TextFields(login)).size() == 2; }))
       << fields.size() << " text fields";
   Click(fields[0].cx(), fields[0].cy());
   SpinFor(300ms);
+  // Return in the field sends the form; it comes after the typed keys in the keyboard's
+  // queue, so the page has them all by then.
   RunCommand({"xdotool", "type", "--delay", "40", "scaledplayer"});
-  Click(enter->cx(), enter->cy());
+  RunCommand({"xdotool", "key", "Return"});
   GameWindowMaximised();
   EXPECT_TRUE(SpinUntil(
       [&] { return portal_->Count("/joingame/code?server=1&uid=scaledplayer") == 1; }, 20s))
@@ -206,7 +217,7 @@ TEST_F(DesktopGui, OnASmallScreenTheWindowsKeepTheirSkinAndTheirButtonsWork) {
   for (const Button& b : {kLoginMin, kLoginClose, kLoginHome, kLoginPay, kLoginKf, kLoginBbs}) {
     SCOPED_TRACE("picture " + std::to_string(b.picture));
     EXPECT_TRUE(Inside(b.On(login), work)) << b.On(login) << " on " << work;
-    EXPECT_LT(PictureMismatch(b.On(login), b.picture), 0.02);
+    EXPECT_TRUE(ShowsPicture(b.On(login), b.picture));
   }
   KeepShot(Screenshot(screen).get(), "small-" + size + "-login");
 
@@ -239,7 +250,7 @@ TEST_F(DesktopGui, OnASmallScreenTheWindowsKeepTheirSkinAndTheirButtonsWork) {
   const Button restore{kGameMax.left, kGameMax.top, 24, 20, true, 327};
   for (const Button& b : {kGameClose, restore, kGameMin, kGamePack, kGameCache, kGamePay}) {
     EXPECT_TRUE(Inside(b.On(game), work)) << "picture " << b.picture << " at " << b.On(game);
-    EXPECT_LT(PictureMismatch(b.On(game), b.picture), 0.02) << "picture " << b.picture;
+    EXPECT_TRUE(ShowsPicture(b.On(game), b.picture));
   }
 
   // "min" minimises it; the tray brings it back maximised.

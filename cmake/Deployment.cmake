@@ -1,5 +1,6 @@
 # A deployment is a folder of resources: xml/<id>.xml (400 the configuration document,
-# 401 the skin document), png/<id>.png (the skin's pictures) and icon/<id>-<size>.png.
+# 401 the skin document), png/<id>.png (the skin's pictures), optionally png/<id>@2x.png (the
+# same picture drawn at twice the pixels, for scaled screens) and icon/<id>-<size>.png.
 # ardentia_add_client() builds a client executable with that deployment compiled in.
 
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
@@ -38,9 +39,13 @@ function(ardentia_add_client target)
     string(APPEND entries "    <file alias=\"XML/${id}\">${rel}</file>\n")
   endforeach()
   foreach(f IN LISTS png_files)
+    # "<id>" or "<id>@2x": the picture and its drawing at twice the pixels sit side by side.
     get_filename_component(id "${f}" NAME_WE)
     file(RELATIVE_PATH rel "${dir}" "${f}")
     string(APPEND entries "    <file alias=\"PNG/${id}\">${rel}</file>\n")
+    if(id MATCHES "^([0-9]+)@2x$" AND NOT EXISTS "${dir}/png/${CMAKE_MATCH_1}.png")
+      message(WARNING "${f}: no png/${CMAKE_MATCH_1}.png beside it; it is never used")
+    endif()
   endforeach()
   foreach(f IN LISTS icon_files)
     get_filename_component(stem "${f}" NAME_WE)

@@ -39,6 +39,8 @@ GBytes* LookupResourceBytes(std::string_view type, int id) {
   return LookupPath(ResourcePath(type, id));
 }
 
+GBytes* LookupDoublePngBytes(int id) { return LookupPath(ResourcePath("PNG", id) + "@2x"); }
+
 std::vector<int> IconSizes(int id) {
   std::vector<int> sizes;
   g_auto(GStrv) names = g_resources_enumerate_children(ResourcePath("ICON", id).c_str(),

@@ -1,6 +1,7 @@
 // The client's embedded resources, looked up by type and id as the deployment names
 // them: the configuration document (XML 400), the skin document (XML 401), the PNG
-// pictures (PNG 311..355) and the icon (ICON 128, one PNG per size).
+// pictures (PNG 311..355, each optionally also drawn at twice the pixels) and the icon
+// (ICON 128, one PNG per size).
 #ifndef ARDENTIA_CONFIG_RESOURCES_H
 #define ARDENTIA_CONFIG_RESOURCES_H
 
@@ -26,6 +27,9 @@ std::optional<std::string> LoadResource(std::string_view type, int id);
 // The same bytes where the bundle keeps them, without a copy (a new reference; null when
 // there is no such resource).
 GBytes* LookupResourceBytes(std::string_view type, int id);
+// The picture `id` drawn at twice the pixels ("PNG" "<id>@2x"), where the bundle has one;
+// null otherwise (a new reference, as above).
+GBytes* LookupDoublePngBytes(int id);
 
 // The sizes (in pixels, largest first) at which the icon `id` exists, and one of them.
 std::vector<int> IconSizes(int id);

@@ -1,9 +1,12 @@
 #include "skin/image_ex.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "config/resources.h"
 #include "skin/png_decode.h"
 
 namespace ardentia {
@@ -20,6 +23,7 @@ CImageEx& CImageEx::operator=(CImageEx&& other) noexcept {
     surface_ = std::exchange(other.surface_, nullptr);
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    pixel_scale_ = std::exchange(other.pixel_scale_, 1);
     has_alpha_ = std::exchange(other.has_alpha_, false);
     nine_grid_on_ = std::exchange(other.nine_grid_on_, false);
     margins_ = std::exchange(other.margins_, NineGrid{});
@@ -31,12 +35,38 @@ void CImageEx::Release() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
   surface_ = nullptr;
   width_ = height_ = 0;
+  pixel_scale_ = 1;
   has_alpha_ = false;
 }
 
-bool CImageEx::LoadFromResource(int id) {
+int CImageEx::DisplayScale() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return 1;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  return monitor != nullptr ? std::max(gdk_monitor_get_scale_factor(monitor), 1) : 1;
+}
+
+bool CImageEx::LoadFromResource(int id, int scale) {
   Release();
-  return Adopt(DecodePngResource(id & 0xFFFF).get());
+  id &= 0xFFFF;
+  if (scale >= 2 && AdoptDouble(id)) return true;
+  return Adopt(DecodePngResource(id).get());
+}
+
+bool CImageEx::AdoptDouble(int id) {
+  g_autoptr(GBytes) single = LookupResourceBytes("PNG", id);
+  g_autoptr(GBytes) twice = LookupDoublePngBytes(id);
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  if (twice == nullptr || !PngHeaderSize(single, &w, &h) || !PngHeaderSize(twice, &w2, &h2)) {
+    return false;
+  }
+  // Another size would change the skin's layout, which is made for the picture itself.
+  if (w2 != 2 * w || h2 != 2 * h) {
+    g_debug("picture %d at twice the pixels is %d x %d, not %d x %d", id, w2, h2, 2 * w, 2 * h);
+    return false;
+  }
+  return Adopt(DecodePng(twice).get(), 2);
 }
 
 bool CImageEx::LoadFromStream(std::string_view png) {
@@ -46,12 +76,15 @@ bool CImageEx::LoadFromStream(std::string_view png) {
   return Adopt(DecodePng(bytes).get());
 }
 
-bool CImageEx::Adopt(GdkPixbuf* pixbuf) {
+bool CImageEx::Adopt(GdkPixbuf* pixbuf, int scale) {
   cairo_surface_t* s = SurfaceFromPixbuf(pixbuf);
   if (s == nullptr) return false;
+  // Drawn through cairo's device scale, the bitmap covers its size in skin pixels.
+  cairo_surface_set_device_scale(s, scale, scale);
   surface_ = s;
-  width_ = cairo_image_surface_get_width(s);
-  height_ = cairo_image_surface_get_height(s);
+  pixel_scale_ = scale;
+  width_ = cairo_image_surface_get_width(s) / scale;
+  height_ = cairo_image_surface_get_height(s) / scale;
   has_alpha_ = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
   return true;
 }
@@ -75,16 +108,17 @@ bool CImageEx::Draw(cairo_t* cr, int dx, int dy, int dw, int dh, int sx, int sy,
   cairo_rectangle(cr, dx, dy, dw, dh);
   cairo_clip(cr);
   cairo_translate(cr, dx, dy);
-  const bool scaled = dw != sw || dh != sh;
-  if (scaled) cairo_scale(cr, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
-  cairo_set_source_surface(cr, source, 0, 0);
-  if (scaled) {
-    // Pixel-replicating scaling, as the skin's pictures are pixel art with one-pixel
-    // edges; padding keeps a piece from sampling its neighbours at the border.
-    cairo_pattern_t* pattern = cairo_get_source(cr);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  if (dw != sw || dh != sh) {
+    cairo_scale(cr, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
   }
+  cairo_set_source_surface(cr, source, 0, 0);
+  // Pixel-replicating scaling, as the skin's pictures are pixel art with one-pixel edges;
+  // also where only the pixel densities differ (a picture without its twice-the-pixels
+  // drawing on a scaled screen), so that it is magnified crisp, not blurred. Padding
+  // keeps a piece from sampling its neighbours at the border.
+  cairo_pattern_t* pattern = cairo_get_source(cr);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(source);

@@ -1,6 +1,8 @@
 // CImageEx: a decoded PNG picture ready to compose. Pictures with an alpha channel are
 // held premultiplied (c × a ÷ 255, truncated) in a cairo ARGB32 surface; pictures without
 // one in an RGB24 surface, which draws opaque. A picture may carry nine-grid margins.
+// Sizes, margins and drawing coordinates are skin pixels: on a screen of scale 2 or more
+// a picture may hold twice as many pixels (its "@2x" drawing), drawn at the same size.
 #ifndef ARDENTIA_SKIN_IMAGE_EX_H
 #define ARDENTIA_SKIN_IMAGE_EX_H
 
@@ -25,8 +27,16 @@ class CImageEx {
   CImageEx& operator=(const CImageEx&) = delete;
 
   // Loads the "PNG" resource whose id is the low 16 bits of `id`. False, with no bitmap,
-  // when the resource is missing or empty or does not decode.
-  bool LoadFromResource(int id);
+  // when the resource is missing or empty or does not decode. From `scale` 2 on, the
+  // picture drawn at twice the pixels is taken where the deployment has one of exactly
+  // twice the size; otherwise, and at scale 1, the picture itself.
+  bool LoadFromResource(int id, int scale);
+  // The same for the scale of the screen the client shows its windows on (GUI thread; a
+  // picture loaded elsewhere takes the scale read there).
+  bool LoadFromResource(int id) { return LoadFromResource(id, DisplayScale()); }
+  // The default display's scale factor (device pixels per skin pixel), from its primary
+  // monitor; 1 without a display. GUI thread only, as every toolkit call.
+  static int DisplayScale();
   // Decodes PNG bytes, then premultiplies. False, with no bitmap, on any decoder error.
   bool LoadFromStream(std::string_view png);
   // Releases the bitmap; the nine-grid setting stays.
@@ -35,6 +45,8 @@ class CImageEx {
   bool IsNull() const { return surface_ == nullptr; }
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
+  // Bitmap pixels per skin pixel: 2 for a picture drawn at twice the pixels, else 1.
+  int pixel_scale() const { return pixel_scale_; }
   bool HasAlpha() const { return has_alpha_; }
   // The bitmap, owned by the picture; null when there is none.
   cairo_surface_t* surface() const { return surface_; }
@@ -56,12 +68,17 @@ class CImageEx {
   bool DrawNineGrid(cairo_t* cr, int x, int y, int w, int h, const NineGrid& margins) const;
 
  private:
-  // Takes the decoded picture's pixels as the bitmap; false (no bitmap) without one.
-  bool Adopt(GdkPixbuf* pixbuf);
+  // Takes the decoded picture's pixels as the bitmap, `scale` of them per skin pixel;
+  // false (no bitmap) without one.
+  bool Adopt(GdkPixbuf* pixbuf, int scale = 1);
+  // The picture `id` drawn at twice the pixels, when the bundle has one twice the size
+  // of the picture itself.
+  bool AdoptDouble(int id);
 
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  int pixel_scale_ = 1;
   bool has_alpha_ = false;
   bool nine_grid_on_ = false;
   NineGrid margins_;

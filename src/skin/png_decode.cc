@@ -33,6 +33,22 @@ bool IsCompletePng(const void* data, std::size_t size) {
   return false;
 }
 
+bool PngHeaderSize(GBytes* png, int* width, int* height) {
+  if (png == nullptr) return false;
+  gsize size = 0;
+  const auto* p = static_cast<const unsigned char*>(g_bytes_get_data(png, &size));
+  // Signature (8), then the first chunk: length (4), "IHDR", width (4), height (4).
+  if (p == nullptr || size < 24 || !IsCompletePng(p, size) ||
+      std::memcmp(p + 12, "IHDR", 4) != 0) {
+    return false;
+  }
+  const std::uint32_t w = BigEndian32(p + 16), h = BigEndian32(p + 20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
 GObjectRef<GdkPixbuf> DecodePng(GBytes* png) {
   if (png == nullptr) return {};
   gsize size = 0;

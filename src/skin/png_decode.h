@@ -18,6 +18,10 @@ namespace ardentia {
 // Whether the bytes are a PNG signature followed by whole chunks up to IEND.
 bool IsCompletePng(const void* data, std::size_t size);
 
+// The picture size its header (IHDR) states, without decoding; false when the bytes are
+// no whole PNG (as IsCompletePng).
+bool PngHeaderSize(GBytes* png, int* width, int* height);
+
 // Decodes PNG bytes; empty on any decoder error, and for a file cut short (gdk-pixbuf
 // would accept one and leave the missing rows blank).
 GObjectRef<GdkPixbuf> DecodePng(GBytes* png);

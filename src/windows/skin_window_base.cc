@@ -78,9 +78,13 @@ void SkinWindowBase::LoadSkin() {
   width_ = spec_.width;
   height_ = spec_.height;
   ApplySection();
-  const PixelPoint at = centred_ ? CentredPosition(WorkArea(), {width_, height_}) : PixelPoint{};
+  const PixelRect work = WorkArea();
+  const PixelPoint at = centred_ ? CentredPosition(work, {width_, height_}) : PixelPoint{};
   MoveWindow(at.x, at.y, width_, height_);
   elements_.Load(*document, section_, this, &tooltip_, button_ids_);
+  if (centred_ && !work.IsEmpty() && (width_ > work.Width() || height_ > work.Height())) {
+    FitWorkArea(work);
+  }
 }
 
 void SkinWindowBase::DrawSkinText(cairo_t* cr, std::string_view text, SkinColour colour,

@@ -82,6 +82,9 @@ class SkinWindowBase : public SkinWindowShell {
   // Gives the window what the section just read says beyond its size (its text, its
   // limits); runs before the window is placed.
   virtual void ApplySection() = 0;
+  // Places a window that LoadSkin found larger than the work area, once its elements
+  // exist; each base decides what it gives up.
+  virtual void FitWorkArea(const PixelRect& work_area) = 0;
 
   // The section's labels, drawn with DrawSkinText; nothing without a skin.
   void DrawLabels(cairo_t* cr, PixelSize client);

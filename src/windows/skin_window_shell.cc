@@ -71,19 +71,30 @@ PointerEvent MakePointerEvent(double x, double y, double root_x, double root_y,
 
 enum class ShapeKind { kBounding, kInput };
 
-// Sets (or, with null, removes) the bounding or input shape of a top-level window. On X11
-// the shape goes to the X server directly: with GTK 3.24 a shape set on a top-level window
-// through gdk_window_shape_combine_region never reaches the server (seen under Xvfb).
-void SetWindowShape(GdkWindow* window, ShapeKind kind, const std::vector<PixelRect>* rects);
+PixelRect ScaleRect(const PixelRect& r, int scale) {
+  return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
 
-cairo_region_t* RegionOf(const std::vector<PixelRect>& rects) {
+// A region of logical pixels that covers every device pixel of `rects`.
+cairo_region_t* LogicalRegionOf(const std::vector<PixelRect>& rects, int scale) {
+  auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+  auto up = [scale](int v) { return v >= 0 ? (v + scale - 1) / scale : -(-v / scale); };
   std::vector<cairo_rectangle_int_t> boxes;
   boxes.reserve(rects.size());
-  for (const PixelRect& r : rects) boxes.push_back({r.left, r.top, r.Width(), r.Height()});
+  for (const PixelRect& r : rects) {
+    const int l = down(r.left), t = down(r.top);
+    boxes.push_back({l, t, up(r.right) - l, up(r.bottom) - t});
+  }
   return cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
 }
 
-void SetWindowShape(GdkWindow* window, ShapeKind kind, const std::vector<PixelRect>* rects) {
+// Sets (or, with null, removes) the bounding or input shape of a top-level window, given
+// in device pixels (`scale` of them per logical pixel). On X11 the shape goes to the X
+// server directly, which counts device pixels: with GTK 3.24 a shape set on a top-level
+// window through gdk_window_shape_combine_region never reaches the server (seen under
+// Xvfb).
+void SetWindowShape(GdkWindow* window, ShapeKind kind, const std::vector<PixelRect>* rects,
+                    int scale) {
 #ifdef GDK_WINDOWING_X11
   if (GDK_IS_X11_WINDOW(window)) {
     Display* display = GDK_WINDOW_XDISPLAY(window);
@@ -104,7 +115,8 @@ void SetWindowShape(GdkWindow* window, ShapeKind kind, const std::vector<PixelRe
     return;
   }
 #endif
-  cairo_region_t* region = rects != nullptr ? RegionOf(*rects) : nullptr;
+  // GDK's own shapes are logical.
+  cairo_region_t* region = rects != nullptr ? LogicalRegionOf(*rects, scale) : nullptr;
   if (kind == ShapeKind::kBounding) {
     gdk_window_shape_combine_region(window, region, 0, 0);
   } else {
@@ -151,6 +163,7 @@ bool SkinWindowShell::CreateShell(GtkWindow* owner, std::uint32_t ex_style,
   gtk_container_add(GTK_CONTAINER(window), layer_);
   gtk_widget_show(layer_);
   ConnectSignals();
+  ApplySizeHints();
   gtk_widget_realize(window);
 
   if (!OnCreate()) {
@@ -223,11 +236,15 @@ void SkinWindowShell::ShowWindow(ShowCommand command) {
       if (IsIconic()) {
         gtk_window_deiconify(GTK_WINDOW(w));
       } else if (IsZoomed()) {
+        // The minimum comes back once the window manager reports the window restored.
+        maximize_asked_ = false;
         gtk_window_unmaximize(GTK_WINDOW(w));
       }
       gtk_widget_show(w);
       break;
     case ShowCommand::kShowMaximized:
+      maximize_asked_ = true;
+      ApplySizeHints();
       gtk_window_maximize(GTK_WINDOW(w));
       gtk_widget_show(w);
       SetForegroundWindow();
@@ -287,11 +304,35 @@ std::string SkinWindowShell::GetWindowText() const {
 }
 
 void SkinWindowShell::SetMinimumSize(PixelSize size) {
+  min_size_ = {std::max(size.width, 0), std::max(size.height, 0)};
+  ApplySizeHints();
+}
+
+void SkinWindowShell::SetFixedSize(PixelSize size) {
+  fixed_size_ = {std::max(size.width, 0), std::max(size.height, 0)};
+  ApplySizeHints();
+}
+
+void SkinWindowShell::ApplySizeHints() {
   if (!window_) return;
   GdkGeometry g{};
-  g.min_width = std::max(size.width, 0);
-  g.min_height = std::max(size.height, 0);
-  gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, &g, GDK_HINT_MIN_SIZE);
+  // The window places itself (centred on the work area, or where its parts stay on a
+  // small one): a window manager is to keep that place rather than choose one of its own
+  // or shrink the window to fit.
+  int mask = GDK_HINT_USER_POS;
+  if (fixed_size_.width > 0 && fixed_size_.height > 0) {
+    g.min_width = g.max_width = fixed_size_.width;
+    g.min_height = g.max_height = fixed_size_.height;
+    mask |= GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+  } else if (!maximize_asked_ && (min_size_.width > 0 || min_size_.height > 0)) {
+    // A window manager keeps a maximised window at least its minimum size, wider than
+    // the screen on a small one.
+    g.min_width = min_size_.width;
+    g.min_height = min_size_.height;
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, &g,
+                                static_cast<GdkWindowHints>(mask));
 }
 
 void SkinWindowShell::SetWindowIcon(int id) {
@@ -433,11 +474,15 @@ void SkinWindowShell::Paint(cairo_t* cr) {
   const int width = gtk_widget_get_allocated_width(w);
   const int height = gtk_widget_get_allocated_height(w);
   if (width <= 0 || height <= 0) return;
+  // The picture has the window's device pixels (GDK's sizes are logical); the skin draws
+  // into it in logical pixels through cairo's device scale.
+  const int scale = std::max(gtk_widget_get_scale_factor(w), 1);
   const cairo_format_t format = rgba_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-  if (surface_ == nullptr || cairo_image_surface_get_width(surface_) != width ||
-      cairo_image_surface_get_height(surface_) != height) {
+  if (surface_ == nullptr || cairo_image_surface_get_width(surface_) != width * scale ||
+      cairo_image_surface_get_height(surface_) != height * scale) {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(format, width, height);
+    surface_ = cairo_image_surface_create(format, width * scale, height * scale);
+    cairo_surface_set_device_scale(surface_, scale, scale);
   }
   cairo_t* mem = cairo_create(surface_);
   cairo_set_operator(mem, CAIRO_OPERATOR_CLEAR);
@@ -447,17 +492,18 @@ void SkinWindowShell::Paint(cairo_t* cr) {
   cairo_destroy(mem);
   cairo_surface_flush(surface_);
 
-  // The window takes the picture's pixels as they are, alpha included.
+  // The window takes the picture's pixels as they are, alpha included: one device pixel
+  // for one, as both have the same scale.
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, surface_, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  if (translucent_) UpdateShape(surface_);
+  if (translucent_) UpdateShape(surface_, scale);
   ++paint_count_;
 }
 
-void SkinWindowShell::UpdateShape(cairo_surface_t* surface) {
+void SkinWindowShell::UpdateShape(cairo_surface_t* surface, int scale) {
   GdkWindow* gw = gtk_widget_get_window(window_.get());
   if (gw == nullptr) return;
   const bool with_compositor = composited() && rgba_;
@@ -465,6 +511,8 @@ void SkinWindowShell::UpdateShape(cairo_surface_t* surface) {
   // whole outline and only takes the pointer where it is not fully transparent. Without
   // one the window is cut to the pixels that are at least half opaque.
   const unsigned threshold = with_compositor ? 1 : kShapeAlphaThreshold;
+  // In device pixels, as the X server takes shapes: the picture's own pixels, and the
+  // children's logical rectangles scaled.
   std::vector<PixelRect> rects;
   if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
     rects = AlphaCoverage(cairo_image_surface_get_data(surface),
@@ -476,21 +524,22 @@ void SkinWindowShell::UpdateShape(cairo_surface_t* surface) {
                      cairo_image_surface_get_height(surface)});
   }
   for (const auto& [child, rect] : children_) {
-    if (gtk_widget_get_visible(child.get())) rects.push_back(rect);
+    if (gtk_widget_get_visible(child.get())) rects.push_back(ScaleRect(rect, scale));
   }
-  const bool same = rects == shape_rects_ &&
+  const bool same = rects == shape_rects_ && scale == shape_scale_ &&
                     (with_compositor ? input_shape_set_ && !bounding_shape_set_
                                      : bounding_shape_set_ && !input_shape_set_);
   if (same) return;
   shape_rects_ = std::move(rects);
+  shape_scale_ = scale;
   if (with_compositor) {
-    if (bounding_shape_set_) SetWindowShape(gw, ShapeKind::kBounding, nullptr);
-    SetWindowShape(gw, ShapeKind::kInput, &shape_rects_);
+    if (bounding_shape_set_) SetWindowShape(gw, ShapeKind::kBounding, nullptr, scale);
+    SetWindowShape(gw, ShapeKind::kInput, &shape_rects_, scale);
     bounding_shape_set_ = false;
     input_shape_set_ = true;
   } else {
-    if (input_shape_set_) SetWindowShape(gw, ShapeKind::kInput, nullptr);
-    SetWindowShape(gw, ShapeKind::kBounding, &shape_rects_);
+    if (input_shape_set_) SetWindowShape(gw, ShapeKind::kInput, nullptr, scale);
+    SetWindowShape(gw, ShapeKind::kBounding, &shape_rects_, scale);
     bounding_shape_set_ = true;
     input_shape_set_ = false;
   }
@@ -500,8 +549,8 @@ void SkinWindowShell::ClearShape() {
   if (!window_) return;
   GdkWindow* gw = gtk_widget_get_window(window_.get());
   if (gw != nullptr) {
-    if (bounding_shape_set_) SetWindowShape(gw, ShapeKind::kBounding, nullptr);
-    if (input_shape_set_) SetWindowShape(gw, ShapeKind::kInput, nullptr);
+    if (bounding_shape_set_) SetWindowShape(gw, ShapeKind::kBounding, nullptr, 1);
+    if (input_shape_set_) SetWindowShape(gw, ShapeKind::kInput, nullptr, 1);
   }
   bounding_shape_set_ = input_shape_set_ = false;
   shape_rects_.clear();
@@ -533,6 +582,12 @@ gboolean SkinWindowShell::OnMapEventSignal(GtkWidget*, GdkEvent*, gpointer self)
 gboolean SkinWindowShell::OnWindowStateSignal(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<SkinWindowShell*>(data);
   const GdkEventWindowState& s = event->window_state;
+  if ((s.changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    // Maximised or restored by whoever asked (the window, the user through the window
+    // manager): the minimum size holds only for a window that is not maximised.
+    self->maximize_asked_ = (s.new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    self->ApplySizeHints();
+  }
   if ((s.changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
   if ((s.new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0) {
     self->iconic_ = true;

@@ -95,8 +95,12 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
 
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
-  // The window manager keeps the window at least this large (0 × 0: no limit).
+  // The window manager keeps the window at least this large (0 × 0: no limit), except
+  // while it is maximised: then it fills the work area, however small that is.
   void SetMinimumSize(PixelSize size);
+  // The window manager keeps the window at exactly this size (0 × 0: no such limit): it
+  // neither shrinks it to fit a small screen nor lets the user resize it.
+  void SetFixedSize(PixelSize size);
   // Sets the window's icon to every size of the icon resource `id`.
   void SetWindowIcon(int id);
   // The cursor over the window itself, by name ("default", "ew-resize", ...); the skin
@@ -131,8 +135,9 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   bool composited() const;
   // Whole paints pushed to the window so far.
   unsigned paint_count() const { return paint_count_; }
-  // The shape region last set from the alpha (empty rectangles list when none is set):
-  // on a screen without a compositor the window's shape, with one its input region.
+  // The shape region last set from the alpha (empty rectangles list when none is set), in
+  // device pixels: on a screen without a compositor the window's shape, with one its input
+  // region.
   const std::vector<PixelRect>& shape_rects() const { return shape_rects_; }
 
   // The command message (kMsgCommand with the id as wparam) goes to OnCommand.
@@ -165,6 +170,7 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   virtual bool OnCreate() { return true; }
   // Draws the whole client area into `cr`, an off-screen surface of `client` size
   // cleared to transparent (ARGB32) or black (RGB24). It is then copied to the window.
+  // Coordinates are logical pixels; the surface has the window's device pixels.
   virtual void OnPaint(cairo_t* cr, PixelSize client) = 0;
   // The client size changed; 0 × 0 when the window was minimised. Also every time the
   // window is shown or comes back from being minimised.
@@ -189,10 +195,14 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   // Tells OnSize and OnMove what changed since they were last told.
   void SyncGeometry();
   void Paint(cairo_t* cr);
-  void UpdateShape(cairo_surface_t* surface);
+  // `surface` has `scale` device pixels per logical pixel.
+  void UpdateShape(cairo_surface_t* surface, int scale);
   void ClearShape();
   void DeliverSize(int cx, int cy);
   void DeliverMove(int x, int y);
+  // Tells the window manager the size limits that hold now (the minimum is left out while
+  // the window is, or is about to be, maximised).
+  void ApplySizeHints();
 
   // Whether `press` may start a drag; notes it as the press that did.
   bool TakeDragPress(const PointerEvent& press);
@@ -216,6 +226,7 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
 
   cairo_surface_t* surface_ = nullptr;  // the off-screen picture of the window
   std::vector<PixelRect> shape_rects_;
+  int shape_scale_ = 1;
   bool bounding_shape_set_ = false;
   bool input_shape_set_ = false;
   std::vector<std::pair<GObjectRef<GtkWidget>, PixelRect>> children_;
@@ -224,6 +235,11 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   PixelPoint delivered_origin_;
   bool origin_delivered_ = false;
   bool iconic_ = false;
+  PixelSize min_size_;
+  PixelSize fixed_size_;
+  // A maximise was asked for and no restore since: the minimum stays off until the
+  // window manager reports the window restored.
+  bool maximize_asked_ = false;
   unsigned paint_count_ = 0;
   // The press that last started a drag. A second request for the same press would reach
   // the window manager while it already drags and leave its pointer grab confused.

@@ -4,7 +4,10 @@
 // ARGB32 picture that becomes the window's pixels, alpha and all. Where the skin is
 // transparent the desktop shows through (with a compositor), or the window's shape is
 // cut away (without one). A press outside the buttons moves the window; a button's click
-// calls OnSkinButton with a copy of its record; a close request clicks "close".
+// calls OnSkinButton with a copy of its record; a close request clicks "close". The
+// window keeps its section's size: its layout never follows another size a window
+// manager gives it, and on a work area too small for it, it is placed so that its
+// buttons and its page stay on the screen.
 #ifndef ARDENTIA_WINDOWS_SKIN_WND_H
 #define ARDENTIA_WINDOWS_SKIN_WND_H
 
@@ -28,8 +31,12 @@ class CSkinWnd : public SkinWindowBase {
   void RequestClose() override = 0;
 
  protected:
-  // Pictures (fixed placement), buttons, labels, in that order; no background.
+  // Pictures (fixed placement), buttons, labels, in that order, at the window's own
+  // size; no background.
   void OnPaint(cairo_t* cr, PixelSize client) override;
+  // Whatever size the window manager reports, the window's size stays the section's:
+  // the buttons keep their places on the background's art.
+  void OnSize(int cx, int cy) override;
   // A press outside the buttons moves the window.
   void OnLButtonDown(const PointerEvent& press) override;
   // Clicks "close" (posted); nothing without such a button.
@@ -37,8 +44,12 @@ class CSkinWnd : public SkinWindowBase {
 
   // The process-wide skin document, read on first use.
   const SkinDocument* Skin() const override;
-  // The window text is the section's title.
+  // The window text is the section's title; the window manager keeps the window at the
+  // section's size.
   void ApplySection() override;
+  // The section's buttons and rectangles (the page) centred on the work area
+  // (PlaceOnWorkArea).
+  void FitWorkArea(const PixelRect& work_area) override;
 
  private:
   // One counter for every window of this base in the process.

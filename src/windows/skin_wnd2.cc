@@ -36,6 +36,13 @@ void CSkinWnd2::ApplySection() {
   SetMinimumSize({spec_.width, spec_.height});
 }
 
+void CSkinWnd2::FitWorkArea(const PixelRect& work_area) {
+  const PixelSize size = FitToWorkArea({width_, height_}, work_area);
+  SetMinimumSize(size);
+  const PixelPoint at = CentredPosition(work_area, size);
+  MoveWindow(at.x, at.y, size.width, size.height);
+}
+
 void CSkinWnd2::OnSkinButton(SkinButtonSpec /*spec*/) {}
 
 void CSkinWnd2::RequestClose() { ClickClose(); }

@@ -43,6 +43,9 @@ class CSkinWnd2 : public SkinWindowBase {
   // The window text is the client title, and the window cannot be made smaller than
   // its section.
   void ApplySection() override;
+  // The window and its minimum are cut to the work area, and it is centred there: on a
+  // small screen it can still be seen whole, restored as well as maximised.
+  void FitWorkArea(const PixelRect& work_area) override;
 
   bool drag_enabled_ = true;
 

@@ -1,5 +1,6 @@
 #include "windows/window_rules.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ardentia {
@@ -8,6 +9,26 @@ PixelPoint CentredPosition(const PixelRect& work, PixelSize size) {
   // C++ integer division truncates towards zero, as the placement requires.
   return {(work.right - size.width - work.left) / 2 + work.left,
           (work.bottom - size.height - work.top) / 2 + work.top};
+}
+
+PixelPoint PlaceOnWorkArea(const PixelRect& work, PixelSize size, const PixelRect& reach) {
+  PixelPoint at = CentredPosition(work, size);
+  if (size.width > work.Width()) {
+    at.x = reach.Width() <= work.Width()
+               ? work.left + (work.Width() - reach.Width()) / 2 - reach.left
+               : work.right - reach.right;
+  }
+  if (size.height > work.Height()) {
+    at.y = reach.Height() <= work.Height()
+               ? work.top + (work.Height() - reach.Height()) / 2 - reach.top
+               : work.top - reach.top;
+  }
+  return at;
+}
+
+PixelSize FitToWorkArea(PixelSize size, const PixelRect& work) {
+  if (work.IsEmpty()) return size;
+  return {std::min(size.width, work.Width()), std::min(size.height, work.Height())};
 }
 
 ShowCommand SkinShowCommand(bool show, bool minimized) {

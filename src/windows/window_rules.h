@@ -17,6 +17,17 @@ namespace ardentia {
 // area reaches out on both sides, one pixel more to the left and top when odd).
 PixelPoint CentredPosition(const PixelRect& work_area, PixelSize size);
 
+// Where a window of fixed `size` goes on a work area it does not fit: on each axis where
+// it fits it is centred (CentredPosition); on an axis where it does not, `reach` (client
+// coordinates: what the user must be able to reach, its buttons and its page) is centred
+// in the work area instead, or, where `reach` is larger than the work area as well, its
+// top and right edges are put on the work area's, where the window's own buttons are.
+PixelPoint PlaceOnWorkArea(const PixelRect& work_area, PixelSize size, const PixelRect& reach);
+
+// The size of a resizable window on a work area: `size` cut to the work area on each axis
+// where it is larger (an empty work area cuts nothing).
+PixelSize FitToWorkArea(PixelSize size, const PixelRect& work_area);
+
 // How a window is shown; the numbers are those of the show commands the client's
 // windows are driven with.
 enum class ShowCommand : int {

@@ -206,7 +206,8 @@ TEST(DemoPortalGui, LoginPageFitsTheLoginBrowserAreaAndItsButtonEntersTheGame) {
   ASSERT_TRUE(SpinUntil([&] { return browser.Uri().find("/joingame/code") != std::string::npos; },
                         10s))
       << browser.Uri();
-  EXPECT_EQ(browser.Uri(), portal.base() + "/joingame/code?server=1");
+  // The form sends the account it holds.
+  EXPECT_EQ(browser.Uri(), portal.base() + "/joingame/code?server=1&uid=knight");
 }
 
 // The client's external object, as a page script sees it; calls are recorded for the test.

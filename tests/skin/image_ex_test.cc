@@ -133,6 +133,100 @@ TEST(CImageEx, ResourcesAreFoundByTheLow16BitsOfTheirId) {
   EXPECT_FALSE(image.LoadFromResource(9003));
 }
 
+// A picture whose pixels alternate between two colours, column by column.
+std::string Stripes(int w, int h, Rgba even, Rgba odd) {
+  return MakePng(w, h, true, [=](int x, int) { return x % 2 == 0 ? even : odd; });
+}
+
+// A canvas of `scale` device pixels per skin pixel, as a window's on a scaled screen.
+struct ScaledCanvas {
+  ScaledCanvas(int w, int h, int scale)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale)) {
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cr = cairo_create(surface);
+  }
+  ~ScaledCanvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  // The premultiplied ARGB word at device pixel (x, y).
+  std::uint32_t At(int x, int y) const {
+    cairo_surface_flush(surface);
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                  y * cairo_image_surface_get_stride(surface))[x];
+  }
+  cairo_surface_t* surface;
+  cairo_t* cr;
+};
+
+TEST(CImageEx, FromScaleTwoThePictureDrawnAtTwiceThePixelsIsTakenWhereItIsTwiceTheSize) {
+  const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+  skintest::FixtureBundle bundle;
+  bundle.Png(9011, SolidPng(4, 3, red)).DoublePng(9011, Stripes(8, 6, blue, black));
+  bundle.Png(9012, SolidPng(4, 3, red));                                       // none twice
+  bundle.Png(9013, SolidPng(4, 3, red)).DoublePng(9013, SolidPng(9, 6, blue));  // wrong size
+  // Cut short after its header: no picture to take.
+  bundle.Png(9014, SolidPng(4, 3, red)).DoublePng(9014, SolidPng(8, 6, blue).substr(0, 40));
+  bundle.DoublePng(9015, SolidPng(8, 6, blue));  // no picture itself
+  bundle.Register();
+  struct Case {
+    int id, scale;
+    bool loads;
+    int pixel_scale;
+    std::uint32_t first;  // its first pixel
+  };
+  const std::uint32_t r = Argb(255, 255, 0, 0), b = Argb(255, 0, 0, 255);
+  const Case cases[] = {
+      {9011, 1, true, 1, r}, {9011, 2, true, 2, b}, {9011, 3, true, 2, b},
+      {9012, 2, true, 1, r}, {9013, 2, true, 1, r}, {9014, 2, true, 1, r},
+      {9015, 2, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("picture " + std::to_string(c.id) + " at scale " + std::to_string(c.scale));
+    CImageEx image;
+    ASSERT_EQ(image.LoadFromResource(c.id, c.scale), c.loads);
+    if (!c.loads) {
+      EXPECT_TRUE(image.IsNull());
+      continue;
+    }
+    // The size is the picture's, in skin pixels, whichever drawing was taken.
+    EXPECT_EQ(image.GetWidth(), 4);
+    EXPECT_EQ(image.GetHeight(), 3);
+    EXPECT_EQ(image.pixel_scale(), c.pixel_scale);
+    ScaledCanvas canvas(4, 3, 2);
+    ASSERT_TRUE(image.Draw(canvas.cr, 0, 0, 4, 3, 0, 0, 4, 3));
+    EXPECT_EQ(canvas.At(0, 0), c.first);
+  }
+}
+
+TEST(CImageEx, OnAScaledCanvasEachDrawingKeepsItsPixelsSharp) {
+  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  skintest::FixtureBundle bundle;
+  bundle.Png(9021, Stripes(4, 2, white, black)).DoublePng(9021, Stripes(8, 4, black, white));
+  bundle.Png(9022, Stripes(4, 2, white, black));
+  bundle.Register();
+  const std::uint32_t w = Argb(255, 255, 255, 255), k = Argb(255, 0, 0, 0);
+
+  // Twice the pixels on a canvas of scale 2: one device pixel for one picture pixel.
+  CImageEx twice;
+  ASSERT_TRUE(twice.LoadFromResource(9021, 2));
+  ScaledCanvas one_for_one(4, 2, 2);
+  twice.Draw(one_for_one.cr, 0, 0, 4, 2, 0, 0, 4, 2);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(one_for_one.At(x, 3), x % 2 == 0 ? k : w) << x;
+  // A source region is counted in skin pixels too: columns 1..2 are device columns 2..5.
+  ScaledCanvas region(2, 2, 2);
+  twice.Draw(region.cr, 0, 0, 2, 2, 1, 0, 2, 2);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(region.At(x, 1), x % 2 == 0 ? k : w) << x;
+
+  // The picture alone on a canvas of scale 2: each pixel repeated, never blurred to grey.
+  CImageEx single;
+  ASSERT_TRUE(single.LoadFromResource(9022, 2));
+  ASSERT_EQ(single.pixel_scale(), 1);
+  ScaledCanvas magnified(4, 2, 2);
+  single.Draw(magnified.cr, 0, 0, 4, 2, 0, 0, 4, 2);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(magnified.At(x, 2), (x / 2) % 2 == 0 ? w : k) << x;
+}
+
 // A 6 × 6 picture whose 2-pixel margins are coloured by region, to see where each piece
 // lands: corners red, sides green, top and bottom blue, centre white.
 std::string RegionPicture() {

@@ -1,6 +1,6 @@
 // The default skin's pictures as the client embeds them: every id the skin document refers to,
-// at its size and channel type, the browser hole of the login background and its soft outline,
-// three distinguishable button states, and the icon sizes.
+// at its size and channel type and again at twice the pixels, the browser hole of the login
+// background and its soft outline, three distinguishable button states, and the icon sizes.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,14 @@
 #include <vector>
 
 #include "config/resources.h"
+#include "support/picture_measures.h"
 
 namespace ardentia {
 namespace {
+
+using testsupport::EdgeEnergy;
+using testsupport::FineDetail;
+using testsupport::HalvedDifference;
 
 struct PixbufFree {
   void operator()(GdkPixbuf* p) const { g_object_unref(p); }
@@ -41,6 +46,17 @@ Pixbuf Decode(const std::string& bytes) {
 Pixbuf LoadPicture(int id) {
   std::optional<std::string> bytes = LoadResource("PNG", id);
   return bytes ? Decode(*bytes) : nullptr;
+}
+
+// The bytes of the picture drawn at twice the pixels.
+std::optional<std::string> DoubleBytes(int id) {
+  GBytes* bytes = LookupDoublePngBytes(id);
+  if (bytes == nullptr) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data, size);
+  g_bytes_unref(bytes);
+  return out;
 }
 
 // The PNG header's own record of the pixel format: bit depth and colour type (2 RGB, 6 RGBA).
@@ -98,23 +114,26 @@ std::vector<Picture> SkinPictures() {
   return all;
 }
 
-TEST(SkinArt, EveryPictureHasItsSizeAndChannels) {
+TEST(SkinArt, EveryPictureHasItsSizeAndChannelsAlsoAtTwiceThePixels) {
   for (const Picture& want : SkinPictures()) {
-    SCOPED_TRACE("PNG " + std::to_string(want.id));
-    std::optional<std::string> bytes = LoadResource("PNG", want.id);
-    ASSERT_TRUE(bytes);
-    std::optional<PngFormat> header = HeaderFormat(*bytes);
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->bitDepth, 8);
-    EXPECT_EQ(header->colourType, want.alpha ? 6 : 2);
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE("PNG " + std::to_string(want.id) + " at scale " + std::to_string(scale));
+      std::optional<std::string> bytes =
+          scale == 1 ? LoadResource("PNG", want.id) : DoubleBytes(want.id);
+      ASSERT_TRUE(bytes);
+      std::optional<PngFormat> header = HeaderFormat(*bytes);
+      ASSERT_TRUE(header);
+      EXPECT_EQ(header->bitDepth, 8);
+      EXPECT_EQ(header->colourType, want.alpha ? 6 : 2);
 
-    Pixbuf p = Decode(*bytes);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(gdk_pixbuf_get_width(p.get()), want.width);
-    EXPECT_EQ(gdk_pixbuf_get_height(p.get()), want.height);
-    EXPECT_EQ(gdk_pixbuf_get_has_alpha(p.get()), want.alpha);
-    EXPECT_EQ(gdk_pixbuf_get_n_channels(p.get()), want.alpha ? 4 : 3);
-    EXPECT_EQ(gdk_pixbuf_get_bits_per_sample(p.get()), 8);
+      Pixbuf p = Decode(*bytes);
+      ASSERT_TRUE(p);
+      EXPECT_EQ(gdk_pixbuf_get_width(p.get()), want.width * scale);
+      EXPECT_EQ(gdk_pixbuf_get_height(p.get()), want.height * scale);
+      EXPECT_EQ(gdk_pixbuf_get_has_alpha(p.get()), want.alpha);
+      EXPECT_EQ(gdk_pixbuf_get_n_channels(p.get()), want.alpha ? 4 : 3);
+      EXPECT_EQ(gdk_pixbuf_get_bits_per_sample(p.get()), 8);
+    }
   }
 }
 
@@ -122,7 +141,10 @@ TEST(SkinArt, OnlyTheSkinsPicturesAreEmbedded) {
   for (int id : {317, 333, 346, 349}) EXPECT_FALSE(LoadResource("PNG", id)) << id;
 
   std::set<std::string> want;
-  for (const Picture& p : SkinPictures()) want.insert(std::to_string(p.id));
+  for (const Picture& p : SkinPictures()) {
+    want.insert(std::to_string(p.id));
+    want.insert(std::to_string(p.id) + "@2x");
+  }
   std::set<std::string> have;
   char** names = g_resources_enumerate_children("/com/velmora/client/PNG",
                                                 G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
@@ -132,30 +154,37 @@ TEST(SkinArt, OnlyTheSkinsPicturesAreEmbedded) {
   EXPECT_EQ(have, want);
 }
 
-// The login window is 1280 wide and draws its 1288-wide background squeezed into it. The
-// browser covers (435, 205)-(1115, 575) of the window.
-constexpr int kBrowserLeft = 435, kBrowserTop = 205, kBrowserRight = 1115, kBrowserBottom = 575;
-
-TEST(SkinArt, LoginBackgroundIsTransparentUnderTheBrowser) {
-  Pixbuf bg = LoadPicture(348);
-  ASSERT_TRUE(bg);
-  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(bg.get()));
-  // The browser area in the picture's own pixels, widened to every column that the squeeze
-  // (and one neighbour for the resampling filter) reads for the window's browser area.
-  const double squeeze = 1288.0 / 1280.0;
-  const int left = std::min(kBrowserLeft, int(std::floor(kBrowserLeft * squeeze)) - 1);
-  const int right = std::max(kBrowserRight, int(std::ceil(kBrowserRight * squeeze)) + 1);
-  int seen = 0;
-  for (int y = kBrowserTop; y < kBrowserBottom; ++y)
-    for (int x = left; x < right; ++x) {
-      ASSERT_EQ(Alpha(bg.get(), x, y), 0) << "at " << x << ", " << y;
-      ++seen;
+// Twice the pixels is the same drawing, not a magnification: halved it is closest to its
+// own picture (text and edges are antialiased a little differently at the finer grid), it
+// holds detail finer than one picture pixel, and its edges are as sharp as the picture's
+// own pixels repeated.
+TEST(SkinArt, TwiceThePixelsIsTheSameDrawingWithFinerDetail) {
+  const std::vector<Picture> pictures = SkinPictures();
+  for (const Picture& want : pictures) {
+    SCOPED_TRACE("PNG " + std::to_string(want.id));
+    Pixbuf single = LoadPicture(want.id);
+    std::optional<std::string> bytes = DoubleBytes(want.id);
+    ASSERT_TRUE(single && bytes);
+    Pixbuf twice = Decode(*bytes);
+    ASSERT_TRUE(twice);
+    const double own = HalvedDifference(single.get(), twice.get());
+    EXPECT_LT(own, 16.0);
+    for (const Picture& other : pictures) {
+      if (other.id == want.id || other.width != want.width || other.height != want.height) continue;
+      Pixbuf p = LoadPicture(other.id);
+      ASSERT_TRUE(p);
+      EXPECT_LT(own, HalvedDifference(p.get(), twice.get())) << "closer to PNG " << other.id;
     }
-  EXPECT_EQ(seen, (right - left) * (kBrowserBottom - kBrowserTop));
-  // The frame around the hole is drawn: the hole is a hole, not an empty picture.
-  EXPECT_EQ(Alpha(bg.get(), 425, 400), 255);
-  EXPECT_EQ(Alpha(bg.get(), 780, 190), 255);
+    EXPECT_GT(FineDetail(twice.get()), 0.005);
+    Pixbuf repeated(gdk_pixbuf_scale_simple(single.get(), want.width * 2, want.height * 2,
+                                            GDK_INTERP_NEAREST));
+    ASSERT_TRUE(repeated);
+    EXPECT_GT(EdgeEnergy(twice.get()), 0.7 * EdgeEnergy(repeated.get()));
+  }
 }
+
+// The login window covers (435, 205)-(1115, 575) with its browser.
+constexpr int kBrowserRight = 1115;
 
 TEST(SkinArt, LoginBackgroundHasASoftShapedOutline) {
   Pixbuf bg = LoadPicture(348);

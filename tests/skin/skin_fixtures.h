@@ -66,6 +66,11 @@ class FixtureBundle {
     files_["PNG/" + std::to_string(id)] = std::move(bytes);
     return *this;
   }
+  // The picture `id` drawn at twice the pixels ("<id>@2x").
+  FixtureBundle& DoublePng(int id, std::string bytes) {
+    files_["PNG/" + std::to_string(id) + "@2x"] = std::move(bytes);
+    return *this;
+  }
   FixtureBundle& Xml(int id, std::string bytes) {
     files_["XML/" + std::to_string(id)] = std::move(bytes);
     return *this;

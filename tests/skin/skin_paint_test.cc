@@ -1,6 +1,7 @@
 // The default skin drawn by the engine as the two windows draw it: the login section with
-// fixed placement at 1280 × 780, the game section with stretch placement at 1400 × 800.
-// The results are written to <build>/skin-paint/ for a person to look at.
+// fixed placement at 1280 × 780, the game section with stretch placement at 1400 × 800, and
+// the login background around the browser at scales 1 and 2. The results are written to
+// <build>/skin-paint/ for a person to look at.
 #include <cairo.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -154,6 +155,56 @@ TEST_F(DefaultSkinTest, LoginSectionPaintsWithItsBrowserHoleAndAnchoredButtons) 
     EXPECT_EQ(button->rect().left, b.left) << b.name;
     EXPECT_EQ(button->rect().top, b.top) << b.name;
     EXPECT_GT(ExpectPictureAt(canvas, b.stand, b.left, b.top), 100) << b.name;
+  }
+}
+
+// The login background as the window draws it, squeezed from 1288 to 1280 columns, at
+// scale 1 and, from its picture at twice the pixels, at scale 2: opaque all round the
+// browser right up to its edge, so that no desktop shows between the frame and the page,
+// and transparent under the browser only.
+TEST(LoginBackground, OpaqueUpToTheBrowserAndTransparentOnlyUnderIt) {
+  const PixelRect browser{435, 205, 1115, 575};
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    CImageEx bg;
+    ASSERT_TRUE(bg.LoadFromResource(348, scale));
+    EXPECT_EQ(bg.pixel_scale(), scale);
+    ASSERT_EQ(bg.GetWidth(), 1288);
+    // A window surface of `scale` device pixels per skin pixel.
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280 * scale, 780 * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* cr = cairo_create(surface);
+    ASSERT_TRUE(bg.Draw(cr, 0, 0, 1280, 780, 0, 0, 1288, 780));
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
+
+    // In device pixels: the browser, and 20 skin pixels round it (all inside the panel).
+    const PixelRect b{browser.left * scale, browser.top * scale, browser.right * scale,
+                      browser.bottom * scale};
+    const int margin = 20 * scale;
+    int open_outside = 0, covered_inside = 0;
+    for (int y = b.top - margin; y < b.bottom + margin; ++y)
+      for (int x = b.left - margin; x < b.right + margin; ++x) {
+        if (!b.Contains(x, y)) {
+          if (alpha(x, y) != 255) ++open_outside;
+        } else if (x >= b.left + 2 * scale && x < b.right - 2 * scale &&
+                   y >= b.top + 2 * scale && y < b.bottom - 2 * scale && alpha(x, y) != 0) {
+          ++covered_inside;
+        }
+      }
+    EXPECT_EQ(open_outside, 0) << "pixels round the browser that let the desktop through";
+    EXPECT_EQ(covered_inside, 0) << "pixels of the skin under the browser";
+    // Right at the browser's edges the frame is opaque; one pixel in, the hole begins.
+    for (auto [x, y] : {std::pair{b.left - 1, b.top + 100}, {b.right, b.top + 100},
+                        {b.left + 100, b.top - 1}, {b.left + 100, b.bottom}}) {
+      EXPECT_EQ(alpha(x, y), 255) << x << "," << y;
+    }
+    EXPECT_EQ(alpha(b.left + 300, b.top + 200), 0);
+    cairo_surface_destroy(surface);
   }
 }
 

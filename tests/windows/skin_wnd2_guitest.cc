@@ -145,11 +145,40 @@ TEST_F(SkinWnd2Test, CannotBeMadeSmallerThanItsSectionAndMaximisesToTheWorkArea)
   })) << QueryGeometry(xid).width << "x" << QueryGeometry(xid).height;
   EXPECT_TRUE(SpinUntil([&] { return w.IsZoomed() && w.width() == 1920 && w.height() == 1040; }));
   EXPECT_TRUE(ScreenShows(1920 - 33 + 5, 5, kRed));
+  // While maximised the window asks for no minimum: on a work area smaller than the
+  // section it still fills the work area. Restored, the minimum is back.
+  EXPECT_EQ(Property(xid, "WM_NORMAL_HINTS").find("minimum size: 600 by 400"), std::string::npos)
+      << Property(xid, "WM_NORMAL_HINTS");
   w.ShowWindow(ShowCommand::kRestore);
   ASSERT_TRUE(SpinUntil([&] {
     const Geometry now = QueryGeometry(xid);
     return now.width == 700 && now.height == 450 && !w.IsZoomed();
   }));
+  EXPECT_TRUE(SpinUntil([&] {
+    return Property(xid, "WM_NORMAL_HINTS").find("minimum size: 600 by 400") != std::string::npos;
+  })) << Property(xid, "WM_NORMAL_HINTS");
+}
+
+TEST_F(SkinWnd2Test, ASectionLargerThanTheWorkAreaIsCutToItAndSoIsItsMinimum) {
+  skin_.Install();
+  BottomDock dock(1920, 1080, 40);
+  ASSERT_TRUE(SpinUntil([] { return SkinWindowShell::WorkArea() == PixelRect{0, 0, 1920, 1040}; }));
+  TestSkinWnd2 w("HUGEWND");  // 2400 x 900
+  w.resizable = true;
+  ASSERT_TRUE(w.Create());
+  EXPECT_EQ(w.width(), 1920);
+  EXPECT_EQ(w.height(), 900);
+  ShowAndWait(w);
+  const std::string xid = XidText(w);
+  const Geometry g = QueryGeometry(xid);
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 70);
+  EXPECT_EQ(g.width, 1920);
+  EXPECT_EQ(g.height, 900);
+  // Its right-anchored "close" is on the screen, at the window's right edge.
+  EXPECT_TRUE(Shows(1920 - 33, 1, kRed)) << Describe(At(1920 - 33, 1));
+  EXPECT_NE(Property(xid, "WM_NORMAL_HINTS").find("minimum size: 1920 by 900"), std::string::npos)
+      << Property(xid, "WM_NORMAL_HINTS");
 }
 
 TEST_F(SkinWnd2Test, OnlyTheBandMovesTheWindowAndOnlyWhileDraggingIsEnabled) {

@@ -92,6 +92,38 @@ TEST_F(SkinWndTest, SitsCentredOnTheWorkAreaWithItsSizeTitleIconAndAnchoredButto
   EXPECT_TRUE(Shows(99, 100, kSkinBlue));
 }
 
+TEST_F(SkinWndTest, KeepsItsSectionsSizeAndLayoutWhateverSizeItIsGiven) {
+  TestSkinWnd w("TESTWND");
+  ASSERT_TRUE(w.Create());
+  ShowAndWait(w);
+  const std::string xid = XidText(w);
+  // The window manager is told the one size the window has, and a request from outside
+  // for another changes nothing.
+  const std::string hints = Property(xid, "WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 1280 by 780"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: 1280 by 780"), std::string::npos) << hints;
+  RunCommand({"xdotool", "windowsize", xid, "1000", "700"});
+  testsupport::SpinFor(300ms);
+  Geometry g = QueryGeometry(xid);
+  EXPECT_EQ(g.width, 1280);
+  EXPECT_EQ(g.height, 780);
+
+  // A window manager that gives it another size anyway changes what is seen of it, not
+  // where its parts go: the right-anchored buttons stay on the background's art.
+  w.OnSize(1000, 700);
+  EXPECT_EQ(w.width(), 1280);
+  EXPECT_EQ(w.height(), 780);
+  EXPECT_EQ(w.FindButton("pay")->rect().left, 1020);
+  EXPECT_EQ(w.FindButton("close")->rect().left, 1240);
+  EXPECT_FALSE(w.minimized());
+  w.Invalidate();
+  EXPECT_TRUE(Shows(1020, 100, kYellow)) << Describe(At(1020, 100));
+  EXPECT_TRUE(Shows(1240, 10, kRed));
+  // A size of nothing is still the window being minimised.
+  w.OnSize(0, 0);
+  EXPECT_TRUE(w.minimized());
+}
+
 TEST_F(SkinWndTest, WithoutACompositorTheShapeIsCutFromTheAlphaAndKeepsAChildWhole) {
   ASSERT_FALSE(CompositorRuns());
   Backdrop backdrop(0, 0, 1920, 1080, kMagenta);

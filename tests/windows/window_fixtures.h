@@ -237,7 +237,8 @@ inline const Rgba kLogoGreen{0, 200, 0, 255};
 // The test skin: TESTWND (1280 x 780, translucent background with a transparent corner,
 // a transparent hole over the "ie" rectangle and a faint patch; "close" right-anchored,
 // "home" left-anchored, "pay" right-anchored), NOCLOSE (no close button), and the
-// title-bar sections BANDWND (logo 1) and NOLOGO (logo 0), 600 x 400 with a 50-pixel band.
+// title-bar sections BANDWND (logo 1) and NOLOGO (logo 0), 600 x 400 with a 50-pixel band,
+// and HUGEWND, a title-bar section of 2400 x 900 (wider than the screen).
 // Its pictures are served under PNG ids the client's own bundle does not use.
 class TestSkin {
  public:
@@ -284,6 +285,8 @@ class TestSkin {
         R"(</NOCLOSE>)"
         R"(<BANDWND logo="1" )" + band_attributes + ">" + band_elements + "</BANDWND>"
         R"(<NOLOGO logo="0" )" + band_attributes + ">" + band_elements + "</NOLOGO>"
+        R"(<HUGEWND logo="0" titleHeight="50" width="2400" height="900" bgcolor="40,40,40">)" +
+        band_elements + "</HUGEWND>"
         R"(</CLIENTSKIN>)";
     ardentia::SkinDocument* document = ardentia::SkinDocument::Instance();
     document->SetImageFailureHandler([](int stand) { ADD_FAILURE() << "picture " << stand; });
@@ -298,6 +301,8 @@ class TestSkin {
 class TestSkinWnd : public ardentia::CSkinWnd {
  public:
   using CSkinWnd::CSkinWnd;
+  // A size change as a window manager that ignores the window's limits would report it.
+  using CSkinWnd::OnSize;
   void OnSkinButton(ardentia::SkinButtonSpec spec) override { clicks.push_back(spec.name); }
   void RequestClose() override {}
   std::vector<std::string> clicks;

@@ -34,6 +34,50 @@ TEST(CentredPosition, HalvesTheSpareRoomTruncatingTowardsZero) {
   }
 }
 
+// The login window (1280 x 780) reaches from its portal and window buttons down to its
+// browser: (435, 155)-(1125, 575).
+constexpr PixelSize kLogin{1280, 780};
+constexpr PixelRect kLoginReach{435, 155, 1125, 575};
+
+TEST(PlaceOnWorkArea, CentresWhatTheUserMustReachOnAnAxisTheWindowDoesNotFit) {
+  struct Case {
+    const char* what;
+    PixelRect work;
+    PixelRect reach;
+    PixelPoint expected;
+  };
+  const Case cases[] = {
+      {"fits: centred as ever", {0, 0, 1920, 1040}, kLoginReach, {320, 130}},
+      {"fits exactly", {0, 0, 1280, 780}, kLoginReach, {0, 0}},
+      // 1024 x 768: the reach (690 x 420) is centred on both axes.
+      {"too narrow and too low", {0, 0, 1024, 768}, kLoginReach, {167 - 435, 174 - 155}},
+      // 1366 x 736 (a panel of 32): centred across as ever, the reach centred upright.
+      {"too low only", {0, 32, 1366, 768}, kLoginReach, {43, 32 + 158 - 155}},
+      {"too narrow only", {100, 0, 1124, 900}, kLoginReach, {100 + 167 - 435, 60}},
+      // A reach larger than the work area: its top and right edges stay on the screen.
+      {"reach wider and higher", {0, 0, 600, 400}, kLoginReach, {600 - 1125, -155}},
+  };
+  for (const Case& c : cases) {
+    const PixelPoint at = PlaceOnWorkArea(c.work, kLogin, c.reach);
+    EXPECT_EQ(at, c.expected) << c.what << ": " << at.x << "," << at.y;
+    // Whenever the reach fits the work area it lies inside it.
+    const PixelRect on_screen{at.x + c.reach.left, at.y + c.reach.top, at.x + c.reach.right,
+                              at.y + c.reach.bottom};
+    if (c.reach.Width() <= c.work.Width() && c.reach.Height() <= c.work.Height()) {
+      EXPECT_TRUE(on_screen.left >= c.work.left && on_screen.right <= c.work.right &&
+                  on_screen.top >= c.work.top && on_screen.bottom <= c.work.bottom)
+          << c.what;
+    }
+  }
+}
+
+TEST(FitToWorkArea, CutsOnlyTheAxesThatDoNotFit) {
+  EXPECT_EQ(FitToWorkArea({1250, 690}, {0, 0, 1920, 1040}), (PixelSize{1250, 690}));
+  EXPECT_EQ(FitToWorkArea({1250, 690}, {0, 0, 1024, 736}), (PixelSize{1024, 690}));
+  EXPECT_EQ(FitToWorkArea({1250, 690}, {0, 100, 800, 600}), (PixelSize{800, 500}));
+  EXPECT_EQ(FitToWorkArea({1250, 690}, {}), (PixelSize{1250, 690}));
+}
+
 TEST(SkinShowCommand, RestoresOnlyAMinimisedWindow) {
   EXPECT_EQ(SkinShowCommand(true, true), ShowCommand::kRestore);
   EXPECT_EQ(SkinShowCommand(true, false), ShowCommand::kShow);

@@ -1,7 +1,9 @@
 // Draws the default skin's pictures: every "PNG" id the skin document refers to, at its exact
-// size and channel type, and the client icon at each of its sizes.
+// size and channel type, the same drawing again at twice the pixels for scaled screens, and
+// the client icon at each of its sizes.
 //
-//   skin_art <resource folder>   writes <folder>/png/<id>.png and <folder>/icon/128-<size>.png
+//   skin_art <resource folder>   writes <folder>/png/<id>.png, <folder>/png/<id>@2x.png and
+//                                <folder>/icon/128-<size>.png
 //
 // One look for every picture: deep blue and violet plaques, gold trim, parchment labels. Button
 // pictures come in threes (normal, hover, pressed): the hover picture is lighter with a gold
@@ -40,19 +42,23 @@ using Context = std::unique_ptr<cairo_t, ContextFree>;
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternFree>;
 using Layout = ardentia::GObjectRef<PangoLayout>;
 
-// A picture being drawn: its surface and a context on it.
+// A picture being drawn: its surface and a context on it. Everything is drawn in skin pixels
+// (width x height); the surface holds `scale` pixels for each, through cairo's device scale,
+// so a picture at twice the pixels is the same drawing, with finer edges and text.
 struct Canvas {
   Surface surface;
   Context cr;
   int width;
   int height;
+  int scale;
 };
 
-Canvas NewCanvas(int width, int height, bool alpha) {
-  Surface s(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width,
-                                       height));
+Canvas NewCanvas(int width, int height, bool alpha, int scale = 1) {
+  Surface s(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                       width * scale, height * scale));
+  cairo_surface_set_device_scale(s.get(), scale, scale);
   Context cr(cairo_create(s.get()));
-  return Canvas{std::move(s), std::move(cr), width, height};
+  return Canvas{std::move(s), std::move(cr), width, height, scale};
 }
 
 // ---- colours ------------------------------------------------------------------------------
@@ -482,9 +488,9 @@ void DrawPlaque(cairo_t* cr, double x, double y, double w, double h, double cut,
 }
 
 // A portal button: plaque, icon and label side by side, centred.
-Canvas PortalButton(int w, int h, State st, const std::string& label, const Icon& icon,
-                    const TextStyle& style, double iconSize, double margin) {
-  Canvas c = NewCanvas(w, h, true);
+Canvas PortalButton(int scale, int w, int h, State st, const std::string& label,
+                    const Icon& icon, const TextStyle& style, double iconSize, double margin) {
+  Canvas c = NewCanvas(w, h, true, scale);
   cairo_t* cr = c.cr.get();
   const PlaqueLook look = LookOf(st);
   DrawPlaque(cr, margin, margin, w - 2 * margin, h - 2 * margin, std::min(5.0, h / 4.0), st);
@@ -569,8 +575,8 @@ void DrawGlyph(cairo_t* cr, Glyph g, double ox, double oy, Rgb c) {
   cairo_restore(cr);
 }
 
-Canvas WindowControl(Glyph g, State st) {
-  Canvas c = NewCanvas(24, 20, true);
+Canvas WindowControl(int scale, Glyph g, State st) {
+  Canvas c = NewCanvas(24, 20, true, scale);
   cairo_t* cr = c.cr.get();
   const PlaqueLook look = LookOf(st);
   const bool danger = g == Glyph::kClose && st != State::kNormal;
@@ -611,8 +617,9 @@ Canvas WindowControl(Glyph g, State st) {
 // The round gem buttons of the login window ("min" and "close"). The gem sits at (cx, cy)
 // inside the picture, so that the two overlapping button rectangles show two separate gems on
 // one line.
-Canvas GemButton(int w, int h, double cx, double cy, double r, bool close, State st) {
-  Canvas c = NewCanvas(w, h, true);
+Canvas GemButton(int scale, int w, int h, double cx, double cy, double r, bool close,
+                 State st) {
+  Canvas c = NewCanvas(w, h, true, scale);
   cairo_t* cr = c.cr.get();
   const PlaqueLook look = LookOf(st);
   cairo_save(cr);
@@ -758,10 +765,10 @@ void DrawEmblem(cairo_t* cr, double x, double y, double s) {
 
 // ---- picture 347: the game window's title band --------------------------------------------
 
-Canvas TitleBand() {
+Canvas TitleBand(int scale) {
   // Nine-grid margins 120, 1, 10, 1: the left 120 columns keep their look, the middle is
   // stretched across the window, so every middle column is the same.
-  Canvas c = NewCanvas(1250, 32, false);
+  Canvas c = NewCanvas(1250, 32, false, scale);
   cairo_t* cr = c.cr.get();
   Pattern band = Linear(0, 0, 0, 32, {{0, Hex(0x1c1846), 1}, {0.5, Hex(0x120f30), 1},
                                       {1, Hex(0x0a0a1e), 1}});
@@ -803,9 +810,12 @@ Canvas TitleBand() {
 // into the window, so the drawing is made in window coordinates under that squeeze.
 constexpr int kBgWidth = 1288, kBgHeight = 780;
 constexpr double kSqueeze = 1288.0 / 1280.0;
-// The browser sits over (435, 205)-(1115, 575) of the window. The hole covers that area both in
-// the picture's own pixels and after the squeeze: picture columns 434..1122, rows 204..575.
-constexpr int kHoleLeft = 434, kHoleTop = 204, kHoleRight = 1123, kHoleBottom = 576;
+// The browser covers (435, 205)-(1115, 575) of the window, over the background. The frame is
+// drawn opaque right up to it; the hole lies under the browser, one window pixel in from its
+// edges, so that whichever picture pixels the window's squeeze reads for the frame, none of
+// them is transparent: no desktop shows between the frame and the page.
+constexpr double kBrowserLeft = 435, kBrowserTop = 205, kBrowserRight = 1115, kBrowserBottom = 575;
+constexpr double kHoleInset = 1;
 
 // The panel's outline, in window coordinates: a frame with notched corners, a crest on top
 // carrying the name and a pendant below.
@@ -881,8 +891,8 @@ struct Lcg {
   }
 };
 
-Canvas LoginBackground() {
-  Canvas c = NewCanvas(kBgWidth, kBgHeight, true);
+Canvas LoginBackground(int scale) {
+  Canvas c = NewCanvas(kBgWidth, kBgHeight, true, scale);
   cairo_t* cr = c.cr.get();
   cairo_scale(cr, kSqueeze, 1.0);
 
@@ -976,10 +986,10 @@ Canvas LoginBackground() {
   Sparkle(cr, 916, 112, 9, 1.6);
   cairo_fill(cr);
 
-  // Frame around the browser: dark bevel and gold line just outside the hole.
+  // Frame around the browser: dark bevel up to it and a gold line just outside.
   {
-    const double l = kHoleLeft / kSqueeze, r = kHoleRight / kSqueeze;
-    const double t = kHoleTop, b = kHoleBottom;
+    const double l = kBrowserLeft, r = kBrowserRight;
+    const double t = kBrowserTop, b = kBrowserBottom;
     cairo_rectangle(cr, l - 6, t - 6, r - l + 12, b - t + 12);
     SetColor(cr, kNight, 0.95);
     cairo_fill(cr);
@@ -1026,10 +1036,15 @@ Canvas LoginBackground() {
     cairo_fill(cr);
   }
 
-  // The hole for the browser, in the picture's own pixels: fully transparent.
+  // The hole for the browser: fully transparent, whole picture pixels only (those wholly
+  // inside the inset area), so that its edge has no half-transparent pixels.
   cairo_identity_matrix(cr);
+  const double density = scale;
+  const double left = std::ceil((kBrowserLeft + kHoleInset) * kSqueeze * density) / density;
+  const double right = std::floor((kBrowserRight - kHoleInset) * kSqueeze * density) / density;
+  const double top = kBrowserTop + kHoleInset, bottom = kBrowserBottom - kHoleInset;
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_rectangle(cr, kHoleLeft, kHoleTop, kHoleRight - kHoleLeft, kHoleBottom - kHoleTop);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   return c;
@@ -1067,46 +1082,53 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  auto put = [&](int id, const Canvas& c) {
-    ok = Write(c, png / (std::to_string(id) + ".png")) && ok;
-  };
+  // Every picture twice: as the skin names it, and at twice the pixels for scaled screens.
+  for (int scale : {1, 2}) {
+    const std::string suffix = scale == 1 ? ".png" : "@2x.png";
+    auto put = [&](int id, const Canvas& c) {
+      ok = Write(c, png / (std::to_string(id) + suffix)) && ok;
+    };
 
-  // Login window: "close" (311) and "min" (314); their rectangles overlap on screen, so each
-  // gem sits where the other picture is empty, both centred on window row 179.
-  for (int i = 0; i < 3; ++i) put(311 + i, GemButton(48, 41, 30, 14, 12.5, true, kStates[i]));
-  for (int i = 0; i < 3; ++i) put(314 + i, GemButton(42, 35, 18, 24, 10.5, false, kStates[i]));
-
-  // Game window controls.
-  const std::pair<int, Glyph> controls[] = {{318, Glyph::kClose},
-                                            {321, Glyph::kMinimise},
-                                            {324, Glyph::kMaximise},
-                                            {327, Glyph::kRestore},
-                                            {330, Glyph::kCollapse}};
-  for (const auto& [id, glyph] : controls)
-    for (int i = 0; i < 3; ++i) put(id + i, WindowControl(glyph, kStates[i]));
-
-  // Portal buttons, both windows.
-  const TextStyle portal{kSerif, PANGO_WEIGHT_BOLD, 14, 1};
-  const std::tuple<int, const char*, Icon> portals[] = {{334, "论坛", IconBubbles},
-                                                        {337, "官网", IconKeep},
-                                                        {340, "客服", IconHeadset},
-                                                        {343, "充值", IconGem}};
-  for (const auto& [id, label, glyph] : portals)
+    // Login window: "close" (311) and "min" (314); their rectangles overlap on screen, so
+    // each gem sits where the other picture is empty, both centred on window row 179.
     for (int i = 0; i < 3; ++i)
-      put(id + i, PortalButton(84, 26, kStates[i], label, glyph, portal, 13, 1));
+      put(311 + i, GemButton(scale, 48, 41, 30, 14, 12.5, true, kStates[i]));
+    for (int i = 0; i < 3; ++i)
+      put(314 + i, GemButton(scale, 42, 35, 18, 24, 10.5, false, kStates[i]));
 
-  put(347, TitleBand());
-  put(348, LoginBackground());
+    // Game window controls.
+    const std::pair<int, Glyph> controls[] = {{318, Glyph::kClose},
+                                              {321, Glyph::kMinimise},
+                                              {324, Glyph::kMaximise},
+                                              {327, Glyph::kRestore},
+                                              {330, Glyph::kCollapse}};
+    for (const auto& [id, glyph] : controls)
+      for (int i = 0; i < 3; ++i) put(id + i, WindowControl(scale, glyph, kStates[i]));
 
-  // "refresh" and "cache": the hover picture is two pixels larger on every side.
-  const TextStyle small{kSans, PANGO_WEIGHT_BOLD, 11, 0};
-  const TextStyle smallHover{kSans, PANGO_WEIGHT_BOLD, 12, 0};
-  put(350, PortalButton(51, 16, State::kNormal, "刷新", IconRefresh, small, 10, 0));
-  put(351, PortalButton(55, 20, State::kHover, "刷新", IconRefresh, smallHover, 12, 1));
-  put(352, PortalButton(51, 16, State::kPressed, "刷新", IconRefresh, small, 10, 0));
-  put(353, PortalButton(79, 15, State::kNormal, "清理缓存", IconBroom, small, 10, 0));
-  put(354, PortalButton(83, 19, State::kHover, "清理缓存", IconBroom, smallHover, 12, 1));
-  put(355, PortalButton(79, 15, State::kPressed, "清理缓存", IconBroom, small, 10, 0));
+    // Portal buttons, both windows.
+    const TextStyle portal{kSerif, PANGO_WEIGHT_BOLD, 14, 1};
+    const std::tuple<int, const char*, Icon> portals[] = {{334, "论坛", IconBubbles},
+                                                          {337, "官网", IconKeep},
+                                                          {340, "客服", IconHeadset},
+                                                          {343, "充值", IconGem}};
+    for (const auto& [id, label, glyph] : portals)
+      for (int i = 0; i < 3; ++i)
+        put(id + i, PortalButton(scale, 84, 26, kStates[i], label, glyph, portal, 13, 1));
+
+    put(347, TitleBand(scale));
+    put(348, LoginBackground(scale));
+
+    // "refresh" and "cache": the hover picture is two pixels larger on every side.
+    const TextStyle small{kSans, PANGO_WEIGHT_BOLD, 11, 0};
+    const TextStyle smallHover{kSans, PANGO_WEIGHT_BOLD, 12, 0};
+    put(350, PortalButton(scale, 51, 16, State::kNormal, "刷新", IconRefresh, small, 10, 0));
+    put(351, PortalButton(scale, 55, 20, State::kHover, "刷新", IconRefresh, smallHover, 12, 1));
+    put(352, PortalButton(scale, 51, 16, State::kPressed, "刷新", IconRefresh, small, 10, 0));
+    put(353, PortalButton(scale, 79, 15, State::kNormal, "清理缓存", IconBroom, small, 10, 0));
+    put(354,
+        PortalButton(scale, 83, 19, State::kHover, "清理缓存", IconBroom, smallHover, 12, 1));
+    put(355, PortalButton(scale, 79, 15, State::kPressed, "清理缓存", IconBroom, small, 10, 0));
+  }
 
   for (int size : {256, 128, 64, 48, 32, 16}) {
     Canvas c = NewCanvas(size, size, true);

@@ -3,7 +3,7 @@
 # X servers (each GUI test runs on a private Xvfb with a window manager), so it needs no
 # display.
 #
-# Usage: scripts/test.sh [--quick] [CTEST_ARGS...]
+# Usage: scripts/test.sh [--quick | --stage NAME...] [CTEST_ARGS...]
 #   Stages, each in a build folder of its own:
 #     main   the client and every unit and GUI test (build/)
 #     asan   the unit tests built with ASan and UBSan; the first report fails (build-asan/)
@@ -11,6 +11,7 @@
 #     fuzz   every fuzz target for a bounded time on its corpus (build-fuzz/, scripts/fuzz.sh;
 #            ARDENTIA_FUZZ_SECONDS per target, default 60)
 #   --quick       the main stage only, for day-to-day work; CI runs every stage
+#   --stage NAME  that stage only (repeatable), e.g. --stage asan --stage tsan
 #   CTEST_ARGS    go to the main stage's ctest (e.g. -R SkinDocument, -L unit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,11 +20,21 @@ export CCACHE_BASEDIR="$PWD"
 
 quick=0
 ctest_args=()
-for arg in "$@"; do
-  case "$arg" in
+chosen=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
     --quick) quick=1 ;;
-    *) ctest_args+=("$arg") ;;
+    --stage)
+      [[ $# -ge 2 && $2 =~ ^(main|asan|tsan|fuzz)$ ]] || {
+        echo "--stage takes one of main, asan, tsan, fuzz" >&2
+        exit 2
+      }
+      chosen+=("$2")
+      shift
+      ;;
+    *) ctest_args+=("$1") ;;
   esac
+  shift
 done
 
 # configure DIR [CMAKE_ARGS...]
@@ -70,6 +81,7 @@ stage_fuzz() {
 
 stages=(main)
 [[ $quick -eq 1 ]] || stages+=(asan tsan fuzz)
+[[ ${#chosen[@]} -eq 0 ]] || stages=("${chosen[@]}")
 
 scripts/deps.sh test
 passed=0

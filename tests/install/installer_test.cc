@@ -68,6 +68,7 @@ class InstallerTest : public testing::Test {
     return RunCommand(argv);
   }
 
+  // Skips the case (the caller returns when IsSkipped()) without the next version built.
   static void NeedNextVersion() {
     if (!Exists(ARDENTIA_NEXT_INSTALLER)) {
       GTEST_SKIP() << ARDENTIA_NEXT_INSTALLER
@@ -195,6 +196,7 @@ class InstallerOrderTest : public InstallerTest, public testing::WithParamInterf
 
 TEST_P(InstallerOrderTest, NewerReplacesOlderNeverTheOtherWayUnlessAsked) {
   NeedNextVersion();
+  if (IsSkipped()) return;
   const OrderCase& c = GetParam();
   if (c.first) {
     const auto r = Run(c.first_next ? ARDENTIA_NEXT_INSTALLER : ARDENTIA_INSTALLER);
@@ -223,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, UninstallRemovesExactlyWhatWasInstalledAndPurgeThePlayersData) {
   NeedNextVersion();
+  if (IsSkipped()) return;
   // Files of other programs in the same folders.
   RunCommand({"mkdir", "-p", Data() + "/applications", Data() + "/icons/hicolor/48x48/apps",
               Home() + "/Desktop"});
@@ -331,6 +334,7 @@ TEST_F(InstallerTest, DamagedInstallerChangesNothing) {
 
 TEST_F(InstallerTest, InterruptedAtAnyInstantLeavesTheOldOrTheNewClientRunnable) {
   NeedNextVersion();
+  if (IsSkipped()) return;
   const auto clean = Tree();
   ASSERT_EQ(Run(ARDENTIA_INSTALLER).status, 0);
 

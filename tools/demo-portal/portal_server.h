@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gobject_ref.h"
 #include "request_log.h"
@@ -22,9 +23,14 @@ struct PortalSettings {
   std::string pw_key;
   // Serve an installer whose bytes differ from the signed ones (to test the refusal).
   bool corrupt_installer = false;
-  // The login page reports its load event to /client/loaded?t=<page clock in ms>, for the
-  // start-up benchmark.
+  // The login and game pages report their load event to
+  // /client/loaded?t=<page clock in ms>&page=<path and query>, for the start-up benchmark.
   bool load_beacon = false;
+  // The login page, once loaded, asks /client/enter, which is held until ReleaseEnter;
+  // the page then enters the game (submits its login form), noting the time of the entry
+  // in the game page's address (entered=<page clock in ms>). For the benchmark of entering
+  // a game, which picks the moment.
+  bool hold_enter = false;
 };
 
 class DemoPortal {
@@ -39,12 +45,19 @@ class DemoPortal {
   bool Listen(int port, std::string* error);
   int port() const { return port_; }
 
+  // Answers every /client/enter request held so far (204); later ones are held again.
+  // Returns how many were answered.
+  int ReleaseEnter();
+
  private:
   struct Reply;
 
   static void OnRequest(SoupServer* server, SoupServerMessage* msg, const char* path,
                         GHashTable* query, gpointer self);
   void Handle(SoupServerMessage* msg);
+  // Writes the request's log line; `status` is the reply's.
+  void Record(SoupServerMessage* msg, int status);
+  static void OnHeldFinished(SoupServerMessage* msg, gpointer self);
   void Route(SoupServerMessage* msg, const std::string& path, const std::string& query,
              const std::string& host, Reply* reply);
   void ServePage(const std::string& resource, const std::string& host, Reply* reply);
@@ -59,6 +72,7 @@ class DemoPortal {
   int port_ = 0;
   std::string installer_;            // the installer as served
   std::string installer_signature_;  // over the installer as built
+  std::vector<SoupServerMessage*> held_enter_;  // paused; each holds a reference
 };
 
 }  // namespace demoportal

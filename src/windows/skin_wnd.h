@@ -41,8 +41,17 @@ class CSkinWnd : public SkinWindowBase {
   void ApplySection() override;
 
  private:
+  // The pictures as fixed placement puts them for `client`, copied into `cr`. They are
+  // drawn (the background stretched) into a picture of their own only when the size or
+  // the pictures have changed since the last paint; every paint copies that.
+  void DrawPictures(cairo_t* cr, PixelSize client);
+
   // One counter for every window of this base in the process.
   static ButtonIdCounter ids_;
+
+  cairo_surface_t* pictures_ = nullptr;  // owned
+  PixelSize pictures_size_;
+  unsigned pictures_generation_ = 0;
 };
 
 }  // namespace ardentia

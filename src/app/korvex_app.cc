@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "config/client_config.h"
 #include "config/start_values.h"
+#include "skin/picture_prefetch.h"
 
 namespace ardentia {
 
@@ -57,6 +58,10 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     return false;
   }
 
+  // The pictures decode on a thread of their own while the configuration is read and the
+  // frame starts its work; the windows take them from there.
+  prefetch_ = std::make_unique<PicturePrefetch>();
+
   std::vector<std::string> tokens;
   for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
   const std::string start_parameter =
@@ -76,6 +81,8 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     // The frame is the main window: a frame that failed to come up ends the process.
     main_frame_.reset();
   }
+  // Pictures wanted later (a fresh game window, a button's new state) decode as ever.
+  prefetch_.reset();
   return true;
 }
 

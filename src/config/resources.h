@@ -27,6 +27,9 @@ std::optional<std::string> LoadResource(std::string_view type, int id);
 // there is no such resource).
 GBytes* LookupResourceBytes(std::string_view type, int id);
 
+// The ids of every resource of `type` in the bundle, in increasing order.
+std::vector<int> ResourceIds(std::string_view type);
+
 // The sizes (in pixels, largest first) at which the icon `id` exists, and one of them.
 std::vector<int> IconSizes(int id);
 std::optional<std::string> LoadIconPng(int id, int size);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "skin/picture_prefetch.h"
 #include "skin/png_decode.h"
 
 namespace ardentia {
@@ -36,6 +37,10 @@ void CImageEx::Release() {
 
 bool CImageEx::LoadFromResource(int id) {
   Release();
+  // Decoded already, while the client started, where the picture prefetch holds it.
+  if (cairo_surface_t* prefetched = PicturePrefetch::Picture(id & 0xFFFF)) {
+    return AdoptSurface(prefetched);
+  }
   return Adopt(DecodePngResource(id & 0xFFFF).get());
 }
 
@@ -46,8 +51,9 @@ bool CImageEx::LoadFromStream(std::string_view png) {
   return Adopt(DecodePng(bytes).get());
 }
 
-bool CImageEx::Adopt(GdkPixbuf* pixbuf) {
-  cairo_surface_t* s = SurfaceFromPixbuf(pixbuf);
+bool CImageEx::Adopt(GdkPixbuf* pixbuf) { return AdoptSurface(SurfaceFromPixbuf(pixbuf)); }
+
+bool CImageEx::AdoptSurface(cairo_surface_t* s) {
   if (s == nullptr) return false;
   surface_ = s;
   width_ = cairo_image_surface_get_width(s);

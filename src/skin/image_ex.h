@@ -24,8 +24,9 @@ class CImageEx {
   CImageEx(const CImageEx&) = delete;
   CImageEx& operator=(const CImageEx&) = delete;
 
-  // Loads the "PNG" resource whose id is the low 16 bits of `id`. False, with no bitmap,
-  // when the resource is missing or empty or does not decode.
+  // Loads the "PNG" resource whose id is the low 16 bits of `id` (from the picture
+  // prefetch while one runs). False, with no bitmap, when the resource is missing or
+  // empty or does not decode.
   bool LoadFromResource(int id);
   // Decodes PNG bytes, then premultiplies. False, with no bitmap, on any decoder error.
   bool LoadFromStream(std::string_view png);
@@ -58,6 +59,8 @@ class CImageEx {
  private:
   // Takes the decoded picture's pixels as the bitmap; false (no bitmap) without one.
   bool Adopt(GdkPixbuf* pixbuf);
+  // Takes `surface` (a reference the picture then owns) as the bitmap; false without one.
+  bool AdoptSurface(cairo_surface_t* surface);
 
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0;

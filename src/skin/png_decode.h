@@ -23,7 +23,8 @@ bool IsCompletePng(const void* data, std::size_t size);
 GObjectRef<GdkPixbuf> DecodePng(GBytes* png);
 
 // The embedded PNG picture (type "PNG") `id`, or the icon `id` at `size` pixels,
-// decoded; empty when the resource is missing or does not decode.
+// decoded; empty when the resource is missing or does not decode. The icon comes from
+// the picture prefetch while one runs (skin/picture_prefetch.h).
 GObjectRef<GdkPixbuf> DecodePngResource(int id);
 GObjectRef<GdkPixbuf> DecodeIconResource(int id, int size);
 

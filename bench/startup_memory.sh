@@ -27,6 +27,11 @@
 #     page's clock. The client opens its game window for it; the bare window and a compared
 #     program load the game page in the same view. Each pair also has a "cold" run: the bare
 #     window started on the game page itself (from its exec to the page's load event).
+#   - the exit: from SIGTERM, which the client takes as its own exit command, to the end
+#     of the program's process. The portal stalls the update description half way
+#     (--stall-update), so the client's download of it is still in flight then (unless the
+#     run took over 25 s: the download gives up after 30 s of silence; such runs are left
+#     out of this figure).
 # The runs alternate (bare, client, then client, bare, ...) so that drift of a shared
 # machine falls on all sides alike; one warm-up pair is not counted. --compare adds a third
 # program to every pair, started with no arguments like the client (for instance a one-line
@@ -130,7 +135,7 @@ fi
 
 log=$work/requests.log
 : >"$log"
-"$portal" --port 47800 --log "$log" --ready-file "$work/ready" --load-beacon --hold-enter \
+"$portal" --port 47800 --log "$log" --ready-file "$work/ready" --load-beacon --hold-enter --stall-update \
   >"$work/portal.out" 2>&1 &
 portal_pid=$!
 for _ in $(seq 1 200); do
@@ -202,17 +207,27 @@ cpu_ms() {
 alive() { local p; for p in "$@"; do kill -0 "$p" 2>/dev/null && return 0; done; return 1; }
 
 # Ends the program the way a user's session would (SIGTERM), then whatever is left of it.
+# Sets run_exit_ms: from the signal to the program's own end (empty when it had to be
+# killed after 10 s).
 stop_tree() {
-  local pid=$1
+  local pid=$1 asked dog
   tree=($(descendants "$pid"))
+  run_exit_ms=""
+  asked=$EPOCHREALTIME
   kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 100); do alive "$pid" || break; pause 0.1; done
+  (sleep 10; kill -KILL "$pid" 2>/dev/null) &
+  dog=$!
+  # The program is this script's child: wait returns the moment it ends.
+  if wait "$pid" 2>/dev/null || [[ $? -ne 137 ]]; then
+    run_exit_ms=$(awk -v a="$asked" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  fi
+  kill "$dog" 2>/dev/null || true
+  wait "$dog" 2>/dev/null || true
   # The engine's helpers linger for seconds after their program is gone; they hold nothing
   # of value (the run's home is thrown away), so they go at once.
   kill -TERM "${tree[@]}" 2>/dev/null || true
   for _ in $(seq 1 10); do alive "${tree[@]}" || break; pause 0.1; done
   kill -KILL "${tree[@]}" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
   tree=()
 }
 
@@ -333,6 +348,10 @@ run_one() {
       fi
     fi
   fi
+  # The client's update description never finishes (the portal stalls it): its download
+  # is in flight when the exit is asked for, unless the run outlasted the worker's 30 s
+  # silence limit.
+  run_late=$(awk -v a="$(<"$home/started")" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 25) ? 1 : 0 }')
   stop_tree "$pid"
   running=""
   if [[ -n "$run_error" && -s "$home/output" ]]; then
@@ -342,7 +361,7 @@ run_one() {
 
 # --- The pairs --------------------------------------------------------------------------------
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-declare -A ms=() cpu=() pss=() own=() procs=() enter=() at=() failures=() streak=() given_up=()
+declare -A ms=() cpu=() pss=() own=() procs=() enter=() quit=() at=() failures=() streak=() given_up=()
 sides=(bare client)
 [[ -z "$compare" ]] || sides+=(compare)
 [[ $game -eq 0 ]] || sides+=(cold-game)
@@ -381,9 +400,10 @@ for ((pair = 0; pair <= pairs; pair++)); do
     if [[ ${side_mode[$side]} == game ]]; then
       printf '  %-8s %-9s  %7.1f ms to the game page (CPU %5d ms)\n' "$label" "$side" "$run_ms" "$run_cpu_ms"
     else
-      printf '  %-8s %-9s  %7.1f ms (CPU %5d ms)  PSS %6.1f MiB (own %6.1f)  %d processes%s\n' \
+      printf '  %-8s %-9s  %7.1f ms (CPU %5d ms)  PSS %6.1f MiB (own %6.1f)  %d processes%s  exit %s ms%s\n' \
         "$label" "$side" "$run_ms" "$run_cpu_ms" "$(mib "$run_pss_kb")" "$(mib "$run_own_kb")" \
-        "$run_procs" "${run_enter_ms:+  enter game $run_enter_ms ms}"
+        "$run_procs" "${run_enter_ms:+  enter game $run_enter_ms ms}" "${run_exit_ms:-(killed)}" \
+        "$([[ $run_late -eq 1 ]] && echo ' (run over 25 s)')"
     fi
     [[ $pair -eq 0 ]] && continue
     ms[$side]+="$run_ms "
@@ -393,6 +413,9 @@ for ((pair = 0; pair <= pairs; pair++)); do
       pss[$side]+="$(mib "$run_pss_kb") "
       own[$side]+="$(mib "$run_own_kb") "
       procs[$side]+="$run_procs "
+      # An exit that had to be killed counts as 10 s; a late run's is left out, as its
+      # download may have ended by itself.
+      [[ $run_late -eq 1 ]] || quit[$side]+="${run_exit_ms:-10000} "
       if [[ -n "$run_enter_ms" ]]; then
         enter[$side]+="$run_enter_ms "
         at[$pair,$side,enter]=$run_enter_ms
@@ -426,7 +449,7 @@ for side in "${sides[@]}"; do
     printf '%-36s %s\n' "$side" "no figures: never reached document complete"
     continue
   fi
-  for key in ms cpu pss own procs enter; do
+  for key in ms cpu pss own procs enter quit; do
     case $key in
       ms) v="${ms[$side]:-}"; figure=$([[ ${side_mode[$side]} == game ]] && echo "start-up to the game page (ms)" || echo "start-up (ms)") ;;
       cpu) v="${cpu[$side]:-}"; figure="start-up CPU (ms)" ;;
@@ -434,6 +457,7 @@ for side in "${sides[@]}"; do
       own) v="${own[$side]:-}"; figure="own PSS (MiB)" ;;
       procs) v="${procs[$side]:-}"; figure="processes" ;;
       enter) v="${enter[$side]:-}"; figure="enter game to its page (ms)" ;;
+      quit) v="${quit[$side]:-}"; figure="exit after SIGTERM (ms)" ;;
     esac
     read -r -a vals <<<"$v"
     [[ ${#vals[@]} -gt 0 ]] || continue
@@ -462,6 +486,12 @@ for side in client compare; do
     "$(awk -v c="${median[$side,pss]}" -v b="${median[bare,pss]}" 'BEGIN { printf "%+.1f", c - b }')" \
     "$(awk -v c="${median[$side,own]}" -v b="${median[bare,own]}" 'BEGIN { printf "%+.1f", c - b }')" \
     "$(awk -v c="${median[$side,procs]}" -v b="${median[bare,procs]}" 'BEGIN { printf "%+g", c - b }')"
+  if [[ -n "${median[$side,quit]:-}" ]]; then
+    read -r -a v <<<"${quit[$side]}"
+    read -r lo mid hi <<<"$(stats 1 "${v[@]}")"
+    printf '%-8s exit after SIGTERM:       median %s ms (min %s, max %s)%s; aim at most 200 ms\n' \
+      "$side" "$mid" "$lo" "$hi" "$([[ $side == client ]] && echo ', a download in flight')"
+  fi
   if [[ -n "${median[$side,enter]:-}" && -n "${median[cold-game,ms]:-}" ]]; then
     for ((p = 1; p <= pairs; p++)); do [[ -z "${at[$p,$side,enter]:-}" ]] || at[$p,$side-enter]=${at[$p,$side,enter]}; done
     read -r lo mid hi <<<"$(pair_ratios "$side-enter" cold-game)"

@@ -270,6 +270,35 @@ TEST(DemoPortalUpdate, ByDefaultOffersTheClientsOwnVersion) {
   EXPECT_EQ(offer.url, portal.base() + "/client/setup.run");
 }
 
+// For the benchmark of an exit during a download: the description's length is told, its
+// first half comes, the rest never; a client that gives up leaves the portal serving.
+TEST(DemoPortalUpdate, StallUpdateSendsHalfTheDescriptionAndNoMore) {
+  RunningPortal plain;
+  ASSERT_TRUE(plain.ok()) << plain.Stderr();
+  std::string whole = HttpGet(plain.base() + "/client/update.xml?1").body;
+  ASSERT_GT(whole.size(), 100u);
+
+  RunningPortal portal({"--stall-update"});
+  ASSERT_TRUE(portal.ok()) << portal.Stderr();
+  // The installer's address names the portal that answers.
+  const size_t at = whole.find(plain.base());
+  ASSERT_NE(at, std::string::npos) << whole;
+  whole.replace(at, plain.base().size(), portal.base());
+  const testsupport::CommandResult cut = testsupport::RunCommand(
+      {"curl", "-s", "-D", "-", "--max-time", "2", portal.base() + "/client/update.xml?1"});
+  EXPECT_EQ(cut.status, 28) << "curl's code for a transfer that ran out of time";
+  const size_t body = cut.out.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("Content-Length: " + std::to_string(whole.size())), std::string::npos)
+      << cut.out;
+  EXPECT_EQ(cut.out.substr(body + 4), whole.substr(0, whole.size() / 2));
+  EXPECT_TRUE(portal.process().Running());
+  EXPECT_EQ(HttpGet(portal.base() + "/client/login").status, 200);
+  const std::string log = testsupport::ReadFile(portal.log_path());
+  EXPECT_NE(log.find("\"path\":\"/client/update.xml?1\",\"status\":200"), std::string::npos)
+      << log;
+}
+
 TEST(DemoPortalUpdate, OfferedInstallerIsSignedWithTheDeploymentsUpdateKey) {
   ASSERT_GE(sodium_init(), 0);
   RunningPortal portal({"--offer", "1.0.0.2"});

@@ -2,6 +2,7 @@
 //
 //   demo-portal [--port N] [--offer VERSION] [--log FILE] [--config FILE] [--seed FILE]
 //               [--ready-file FILE] [--corrupt-installer] [--load-beacon] [--hold-enter]
+//               [--stall-update]
 //
 // Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot start (port taken, files
 // missing), 2 for bad options.
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   gboolean corrupt_installer = FALSE;
   gboolean load_beacon = FALSE;
   gboolean hold_enter = FALSE;
+  gboolean stall_update = FALSE;
   const GOptionEntry entries[] = {
       {"port", 'p', 0, G_OPTION_ARG_INT, &port,
        "Port on the loopback addresses (default 47800; 0 picks a free one)", "N"},
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
        "event (benchmarks)", nullptr},
       {"hold-enter", 0, 0, G_OPTION_ARG_NONE, &hold_enter,
        "The login page enters the game when the portal gets SIGUSR1 (benchmarks)", nullptr},
+      {"stall-update", 0, 0, G_OPTION_ARG_NONE, &stall_update,
+       "The update description stops half way and never ends (benchmarks)", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   g_autoptr(GOptionContext) context = g_option_context_new("- the Ardentia demo portal");
   g_option_context_add_main_entries(context, entries, nullptr);
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
   settings.corrupt_installer = corrupt_installer;
   settings.load_beacon = load_beacon;
   settings.hold_enter = hold_enter;
+  settings.stall_update = stall_update;
   demoportal::DemoPortal portal(std::move(settings), std::move(signer), &log);
   if (!portal.Listen(port, &problem)) return Fail(problem);
   ardentia::MainLoopSource enter_source;

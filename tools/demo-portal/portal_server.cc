@@ -188,7 +188,14 @@ void DemoPortal::Handle(SoupServerMessage* msg) {
   for (const auto& [name, value] : reply.headers) {
     soup_message_headers_replace(response, name.c_str(), value.c_str());
   }
-  if (!reply.content_type.empty()) {
+  if (settings_.stall_update && path == "/client/update.xml" && reply.status == SOUP_STATUS_OK) {
+    // The whole length is told and half the bytes are sent; the reply then waits for the
+    // rest for good, until the client goes.
+    soup_message_headers_replace(response, "Content-Type", reply.content_type.c_str());
+    soup_message_headers_set_content_length(response, static_cast<goffset>(reply.body.size()));
+    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_COPY,
+                             reply.body.data(), reply.body.size() / 2);
+  } else if (!reply.content_type.empty()) {
     soup_server_message_set_response(msg, reply.content_type.c_str(), SOUP_MEMORY_COPY,
                                      reply.body.data(), reply.body.size());
   }

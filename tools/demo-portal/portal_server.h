@@ -31,6 +31,10 @@ struct PortalSettings {
   // in the game page's address (entered=<page clock in ms>). For the benchmark of entering
   // a game, which picks the moment.
   bool hold_enter = false;
+  // The update description stops half way: its length is told, its second half never
+  // comes, so that a client's download of it stays in flight (for the benchmark of an
+  // exit during a download; a client gives up on its own after its silence limit).
+  bool stall_update = false;
 };
 
 class DemoPortal {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "config/client_config.h"
@@ -60,6 +61,14 @@ bool KeepAside(const std::string& path) {
   return false;
 }
 
+// Reads a settings file's text, comments and translations kept for the write back.
+bool LoadText(GKeyFile* kf, std::string_view text) {
+  return g_key_file_load_from_data(
+      kf, text.data(), text.size(),
+      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+      nullptr);
+}
+
 // The settings file's content, or an empty one when there is no file yet (a new key file
 // for the caller to unref). Null when the file can be neither read nor created: then
 // nothing may be written.
@@ -72,23 +81,27 @@ GKeyFile* OpenOrCreate(const std::string& path) {
     const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
     return missing ? g_steal_pointer(&kf) : nullptr;
   }
-  const bool parsed = g_key_file_load_from_data(
-      kf, text, len,
-      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
-      nullptr);
+  const bool parsed = LoadText(kf, std::string_view(text, len));
   if (parsed) return g_steal_pointer(&kf);
   // Not a key file: what the user had is kept aside, never overwritten.
   if (!KeepAside(path)) return nullptr;
   return g_key_file_new();
 }
 
-bool Save(GKeyFile* kf, const std::string& path) {
+// `name` set to `text` in the settings group.
+std::optional<std::string> TextWithValue(GKeyFile* kf, std::string_view name,
+                                         std::string_view text) {
+  g_key_file_set_string(kf, kSettingsGroup, std::string(name).c_str(), std::string(text).c_str());
   gsize len = 0;
   g_autofree gchar* data = g_key_file_to_data(kf, &len, nullptr);
-  if (data == nullptr) return false;
+  if (data == nullptr) return std::nullopt;
+  return std::string(data, len);
+}
+
+bool Save(const std::string& file_text, const std::string& path) {
   GStatBuf st;
   const unsigned mode = g_stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-  return ReplaceFileWhole(path, std::string_view(data, len), mode);
+  return ReplaceFileWhole(path, file_text, mode);
 }
 
 // The value as text, when it is one the store accepts.
@@ -120,9 +133,24 @@ bool WriteSettingsValue(const std::string& path, std::string_view name, std::str
   FolderLock lock(FolderOf(path));
   g_autoptr(GKeyFile) kf = OpenOrCreate(path);
   if (kf == nullptr) return false;
-  g_key_file_set_string(kf, kSettingsGroup, std::string(name).c_str(),
-                        std::string(text).c_str());
-  return Save(kf, path);
+  std::optional<std::string> file_text = TextWithValue(kf, name, text);
+  return file_text && Save(*file_text, path);
+}
+
+std::optional<int> ReadSettingsValue(std::string_view file_text, std::string_view name) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  std::string text;
+  if (!LoadText(kf, file_text) || !QueryValue(kf, std::string(name).c_str(), &text)) {
+    return std::nullopt;
+  }
+  return ParseSettingsValue(text);
+}
+
+std::optional<std::string> SettingsTextWithValue(std::string_view file_text,
+                                                 std::string_view name, std::string_view text) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  if (!LoadText(kf, file_text)) return std::nullopt;
+  return TextWithValue(kf, name, text);
 }
 
 void LoadUserSettings(ClientConfig& config) {

@@ -236,5 +236,38 @@ TEST(SettingsRecord, ARecordBuiltOnItsOwnWritesNothingWhenDestroyed) {
   EXPECT_FALSE(g_file_test((home / "settings.ini").c_str(), G_FILE_TEST_EXISTS));
 }
 
+// The store's reading and writing on a file's text, as the file operations above do them.
+TEST(SettingsText, ReadsAsTheStoreTakesAValue) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::optional<int> always_top;
+  } cases[] = {
+      {"a number", "[Settings]\nAlwaysTop=5\n", 5},
+      {"digits before letters", "[Settings]\r\nAlwaysTop= 12abc\r\n", 12},
+      {"beyond the int range", "[Settings]\nAlwaysTop=-99999999999\n", INT_MIN},
+      {"missing", "[Settings]\nHotKey=5\n", std::nullopt},
+      {"in another group", "[Other]\nAlwaysTop=5\n", std::nullopt},
+      {"not UTF-8", "[Settings]\nAlwaysTop=\xff\n", std::nullopt},
+      {"1024 units", "[Settings]\nAlwaysTop=" + std::string(1024, '1') + "\n", std::nullopt},
+      {"not a key file", "AlwaysTop=5\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadSettingsValue(c.text, "AlwaysTop"), c.always_top) << c.what;
+  }
+}
+
+TEST(SettingsText, WritingKeepsEverythingElse) {
+  const std::string before = "# mine\n[Other]\nAlwaysTop=5\n\n[Settings]\nAlwaysTop=1\n";
+  std::optional<std::string> after = SettingsTextWithValue(before, "HotKey", "-65");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->find("# mine"), 0u) << *after;
+  EXPECT_NE(after->find("[Other]\nAlwaysTop=5\n"), std::string::npos) << *after;
+  EXPECT_EQ(ReadSettingsValue(*after, "HotKey"), -65);
+  EXPECT_EQ(ReadSettingsValue(*after, "AlwaysTop"), 1);
+  EXPECT_EQ(SettingsTextWithValue(*after, "HotKey", "-65"), after);
+  EXPECT_EQ(SettingsTextWithValue("[Settings", "HotKey", "1"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ardentia

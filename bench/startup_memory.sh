@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the client against a bare WebKitGTK window (bench/bare_webkit.cc)
-# loading the same login page from the demo portal, pair by pair.
+# loading the same login page from the demo portal, pair by pair; then the time it takes to
+# enter the game.
 #
 #   bench/startup_memory.sh [--pairs N] [--timeout S] [--settle S] [--build DIR]
-#                           [--client PROGRAM] [--bare PROGRAM] [--host-net]
+#                           [--client PROGRAM] [--bare PROGRAM] [--compare PROGRAM]
+#                           [--no-game] [--host-net]
 #
 # Each run starts one program with a fresh, empty HOME and XDG folders (a cold profile: no
 # browser cache, cookies or settings carried over; the system's file cache is warm after the
@@ -19,8 +21,21 @@
 #     PSS outside the system's files: libraries and fonts are shared with whatever else runs
 #     on the machine, which shifts their share between runs; heap, stacks, the buffers the
 #     processes share with each other and the program's own executable stay.
+#   - entering the game (unless --no-game): once memory is measured, the login page enters
+#     the game as a player's click on "进入游戏" would (the portal runs with --hold-enter and
+#     is sent SIGUSR1); the time from that moment to the game page's load event, both by the
+#     page's clock. The client opens its game window for it; the bare window and a compared
+#     program load the game page in the same view. Each pair also has a "cold" run: the bare
+#     window started on the game page itself (from its exec to the page's load event).
+#   - the exit: from SIGTERM, which the client takes as its own exit command, to the end
+#     of the program's process. The portal stalls the update description half way
+#     (--stall-update), so the client's download of it is still in flight then (unless the
+#     run took over 25 s: the download gives up after 30 s of silence; such runs are left
+#     out of this figure).
 # The runs alternate (bare, client, then client, bare, ...) so that drift of a shared
-# machine falls on both sides alike; one warm-up pair is not counted.
+# machine falls on all sides alike; one warm-up pair is not counted. --compare adds a third
+# program to every pair, started with no arguments like the client (for instance a one-line
+# script that opens the login page in another browser); it is measured the same way.
 #
 # The client loads http://localhost:47800/client/login, as its deployment says; the bare
 # window is given the same address. So the bench's portal must be on port 47800. It runs in
@@ -28,19 +43,19 @@
 # portal the user runs is disturbed; with --host-net, or where no namespace can be made, it
 # uses the machine's loopback and stops with an error when the port is taken.
 # Without DISPLAY the whole run gets its own Xvfb with openbox (tests/support/with-x.sh).
-# Environment variables given to the script reach both programs alike (for instance
+# Environment variables given to the script reach every program alike (for instance
 # WEBKIT_DISABLE_COMPOSITING_MODE=1).
 #
-# Exit status: 0 when every counted run of both sides reached document complete, 1 when a
-# side did not (its figures are then missing, never guessed), 2 for bad arguments or a
-# missing program.
+# Exit status: 0 when every counted run of every side reached document complete (and the
+# game page, when measured), 1 when a side did not (its figures are then missing, never
+# guessed), 2 for bad arguments or a missing program.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-pairs=10 timeout=30 settle=3 build="$root/build" client="" bare="" host_net=0
+pairs=10 timeout=30 settle=3 build="$root/build" client="" bare="" compare="" host_net=0 game=1
 args=("$@")
-usage() { sed -n '2,6p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 number() { [[ "$2" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "startup_memory: $1 wants a number" >&2; exit 2; }; }
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -50,6 +65,8 @@ while [[ $# -gt 0 ]]; do
     --build) build=${2:?}; shift 2 ;;
     --client) client=${2:?}; shift 2 ;;
     --bare) bare=${2:?}; shift 2 ;;
+    --compare) compare=${2:?}; shift 2 ;;
+    --no-game) game=0; shift ;;
     --host-net) host_net=1; shift ;;
     -h|--help) usage ;;
     *) echo "startup_memory: unknown argument $1" >&2; usage ;;
@@ -59,7 +76,7 @@ build=$(cd "$build" 2>/dev/null && pwd) || { echo "startup_memory: no build fold
 client=${client:-$build/BrightfoldArdentia}
 bare=${bare:-$build/bench/bare-webkit}
 portal=$build/tools/demo-portal/demo-portal
-for p in "$client" "$bare" "$portal"; do
+for p in "$client" "$bare" "$portal" ${compare:+"$compare"}; do
   if [[ ! -x "$p" ]]; then
     echo "startup_memory: $p is missing or not executable; the build makes them with:" >&2
     echo "  cmake -S . -B build -G Ninja && ninja -C build ardentia_client bare_webkit demo_portal" >&2
@@ -118,7 +135,7 @@ fi
 
 log=$work/requests.log
 : >"$log"
-"$portal" --port 47800 --log "$log" --ready-file "$work/ready" --load-beacon \
+"$portal" --port 47800 --log "$log" --ready-file "$work/ready" --load-beacon --hold-enter --stall-update \
   >"$work/portal.out" 2>&1 &
 portal_pid=$!
 for _ in $(seq 1 200); do
@@ -134,6 +151,7 @@ if [[ ! -s "$work/ready" ]]; then
   exit 1
 fi
 url="http://localhost:47800/client/login"
+game_url="http://localhost:47800/joingame/code?server=1"
 
 # --- One run ----------------------------------------------------------------------------------
 # The pid and every process below it, from the parent links in /proc.
@@ -189,35 +207,58 @@ cpu_ms() {
 alive() { local p; for p in "$@"; do kill -0 "$p" 2>/dev/null && return 0; done; return 1; }
 
 # Ends the program the way a user's session would (SIGTERM), then whatever is left of it.
+# Sets run_exit_ms: from the signal to the program's own end (empty when it had to be
+# killed after 10 s).
 stop_tree() {
-  local pid=$1
+  local pid=$1 asked dog
   tree=($(descendants "$pid"))
+  run_exit_ms=""
+  asked=$EPOCHREALTIME
   kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 100); do alive "$pid" || break; pause 0.1; done
+  (sleep 10; kill -KILL "$pid" 2>/dev/null) &
+  dog=$!
+  # The program is this script's child: wait returns the moment it ends.
+  if wait "$pid" 2>/dev/null || [[ $? -ne 137 ]]; then
+    run_exit_ms=$(awk -v a="$asked" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  fi
+  kill "$dog" 2>/dev/null || true
+  wait "$dog" 2>/dev/null || true
   # The engine's helpers linger for seconds after their program is gone; they hold nothing
   # of value (the run's home is thrown away), so they go at once.
   kill -TERM "${tree[@]}" 2>/dev/null || true
   for _ in $(seq 1 10); do alive "${tree[@]}" || break; pause 0.1; done
   kill -KILL "${tree[@]}" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
   tree=()
 }
 
 # The request log, read as it grows; a line the portal is still writing is kept for later.
 exec {log_fd}<"$log"
 partial=""
-# next_beacon: reads the log's new lines; true with the page's time in `loaded` when one of
-# them is the load beacon.
+# next_beacon: reads the log's new lines; true when one of them is a load beacon, with the
+# page's time in `loaded`, its page in `loaded_page` ("login" or "game") and, for a game
+# page entered from the login page, the time of the entry in `entered`.
 next_beacon() {
-  local line
+  local line rest
   while :; do
     if IFS= read -r -u "$log_fd" line; then
       line=$partial$line partial=""
-      if [[ "$line" == *'"path":"/client/loaded?t='* ]]; then
-        loaded=${line#*\"path\":\"/client/loaded?t=}
-        loaded=${loaded%%[!0-9]*}
-        [[ -n "$loaded" ]] && return 0
-      fi
+      [[ "$line" == *'"path":"/client/loaded?t='* ]] || continue
+      rest=${line#*\"path\":\"/client/loaded?t=}
+      loaded=${rest%%[!0-9]*}
+      [[ -n "$loaded" ]] || continue
+      rest=${rest%%\"*}
+      entered=""
+      case "$rest" in
+        *"page=%2Fclient%2Flogin"*) loaded_page=login ;;
+        *"page=%2Fjoingame%2Fcode"*)
+          loaded_page=game
+          if [[ "$rest" == *"entered%3D"* ]]; then
+            entered=${rest#*entered%3D}
+            entered=${entered%%[!0-9]*}
+          fi ;;
+        *) continue ;;
+      esac
+      return 0
     else
       partial+=$line
       return 1
@@ -225,17 +266,46 @@ next_beacon() {
   done
 }
 
-# run_one NAME PROGRAM [ARG...]: sets run_ms, run_cpu_ms, run_pss_kb, run_own_kb, run_procs,
-# or run_error.
+# wait_beacon PID PAGE: waits for the load beacon of PAGE ("login" or "game"); sets
+# run_error when the program ends or the timeout passes first. While waiting for the game
+# entered from the login page, the portal is told to let the page enter (again every half
+# second: the page may not have asked yet).
+wait_beacon() {
+  local pid=$1 page=$2 release=${3:-0} next_release=0 now
+  local deadline=$((${EPOCHREALTIME/./} + timeout * 1000000))
+  while :; do
+    while next_beacon; do
+      [[ "$loaded_page" == "$page" ]] && return 0
+    done
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" 2>/dev/null && run_error="exited" || run_error="exited with status $?"
+      run_error="$run_error before the $page page's load event"
+      return 1
+    fi
+    now=${EPOCHREALTIME/./}
+    if [[ $now -ge $deadline ]]; then
+      run_error="never reached the $page page's load event within ${timeout} s"
+      return 1
+    fi
+    if [[ $release -eq 1 && $now -ge $next_release ]]; then
+      kill -USR1 "$portal_pid" 2>/dev/null || true
+      next_release=$((now + 500000))
+    fi
+    pause 0.01
+  done
+}
+
+# run_one NAME MODE PROGRAM [ARG...]: MODE "login" measures start-up and memory (and, with
+# the game rows, the entry into the game); MODE "game" only the start-up to the game page.
+# Sets run_ms, run_cpu_ms, run_pss_kb, run_own_kb, run_procs, run_enter_ms, or run_error.
 run_one() {
-  local name=$1; shift
+  local name=$1 mode=$2; shift 2
   local home; home=$(mktemp -d "$work/$name.XXXXXX")
   mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run"
   chmod 700 "$home/run"
-  run_ms="" run_cpu_ms="" run_pss_kb="" run_own_kb="" run_procs="" run_error=""
-  local loaded=""
+  run_ms="" run_cpu_ms="" run_pss_kb="" run_own_kb="" run_procs="" run_enter_ms="" run_error=""
+  local loaded="" loaded_page="" entered=""
   while next_beacon; do :; done  # whatever came before this run
-  loaded=""
   (
     export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
            XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run"
@@ -246,25 +316,12 @@ run_one() {
   local pid=$!
   running=$pid
 
-  # Wait for the beacon line, reading the log without starting a process per look.
-  local deadline=$((${EPOCHREALTIME/./} + timeout * 1000000))
-  while :; do
-    next_beacon && break
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" 2>/dev/null && run_error="exited" || run_error="exited with status $?"
-      run_error="$run_error before document complete"
-      break
-    fi
-    if [[ ${EPOCHREALTIME/./} -ge $deadline ]]; then
-      run_error="never reached document complete (no load event within ${timeout} s)"
-      break
-    fi
-    pause 0.01
-  done
-  if [[ -n "$loaded" ]]; then
+  if wait_beacon "$pid" "$mode"; then
     run_cpu_ms=$(cpu_ms $(descendants "$pid"))
     local started; started=$(<"$home/started")
     run_ms=$(awk -v a="$started" -v b="$loaded" 'BEGIN { printf "%.1f", b - a * 1000 }')
+  fi
+  if [[ -z "$run_error" && $mode == login ]]; then
     # The web process keeps working and growing for seconds after the load event while it
     # paints, longer on a busy machine, where it may also stall for a while: measure once
     # the processes are idle (under 50 ms of processor time in a second) and their own
@@ -283,7 +340,18 @@ run_one() {
       pause 1
     done
     run_procs=${#procs[@]}
+    if [[ $game -eq 1 ]] && wait_beacon "$pid" game 1; then
+      if [[ -n "$entered" ]]; then
+        run_enter_ms=$((loaded - entered))
+      else
+        run_error="the game page came without the moment it was entered"
+      fi
+    fi
   fi
+  # The client's update description never finishes (the portal stalls it): its download
+  # is in flight when the exit is asked for, unless the run outlasted the worker's 30 s
+  # silence limit.
+  run_late=$(awk -v a="$(<"$home/started")" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 25) ? 1 : 0 }')
   stop_tree "$pid"
   running=""
   if [[ -n "$run_error" && -s "$home/output" ]]; then
@@ -293,22 +361,32 @@ run_one() {
 
 # --- The pairs --------------------------------------------------------------------------------
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-declare -A ms=() cpu=() pss=() own=() ms_pair=() failures=() streak=() given_up=()
+declare -A ms=() cpu=() pss=() own=() procs=() enter=() quit=() at=() failures=() streak=() given_up=()
 sides=(bare client)
-bare_cmd=("$bare" "$url")
-client_cmd=("$client")
+[[ -z "$compare" ]] || sides+=(compare)
+[[ $game -eq 0 ]] || sides+=(cold-game)
+declare -A side_mode=([bare]=login [client]=login [compare]=login [cold-game]=game)
 
-echo "Start-up and memory, bare WebKitGTK window against the client: $pairs pairs after one" \
-     "warm-up pair, a fresh HOME per run; portal on port 47800$([[ $host_net -eq 0 ]] && echo ' in a private network')."
+echo "Start-up and memory, bare WebKitGTK window against the client$([[ -n "$compare" ]] && echo " and $compare"):" \
+     "$pairs pairs after one warm-up pair, a fresh HOME per run; portal on port 47800$([[ $host_net -eq 0 ]] && echo ' in a private network')."
+echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((pair = 0; pair <= pairs; pair++)); do
-  if ((pair % 2 == 1)); then order=(bare client); else order=(client bare); fi
-  [[ $pair -eq 0 ]] && order=(bare client)
+  order=("${sides[@]}")
+  if ((pair % 2 == 0 && pair > 0)); then
+    order=(); for ((i = ${#sides[@]} - 1; i >= 0; i--)); do order+=("${sides[$i]}"); done
+  fi
   for side in "${order[@]}"; do
     [[ -z "${given_up[$side]:-}" ]] || continue
-    if [[ $side == bare ]]; then run_one bare "${bare_cmd[@]}"; else run_one client "${client_cmd[@]}"; fi
+    case $side in
+      bare) cmd=("$bare" "$url") ;;
+      client) cmd=("$client") ;;
+      compare) cmd=("$compare") ;;
+      cold-game) cmd=("$bare" "$game_url") ;;
+    esac
+    run_one "$side" "${side_mode[$side]}" "${cmd[@]}"
     label=$([[ $pair -eq 0 ]] && echo "warm-up" || echo "pair $pair")
     if [[ -n "$run_error" ]]; then
-      printf '  %-8s %-6s  %s\n' "$label" "$side" "$run_error"
+      printf '  %-8s %-9s  %s\n' "$label" "$side" "$run_error"
       failures[$side]=$((${failures[$side]:-0} + 1))
       streak[$side]=$((${streak[$side]:-0} + 1))
       # Two in a row: this side does not reach the page here; stop spending time on it.
@@ -319,42 +397,73 @@ for ((pair = 0; pair <= pairs; pair++)); do
       continue
     fi
     streak[$side]=0
-    printf '  %-8s %-6s  %7.1f ms (CPU %5d ms)  PSS %6.1f MiB (own %6.1f)  %d processes\n' \
-      "$label" "$side" "$run_ms" "$run_cpu_ms" "$(mib "$run_pss_kb")" "$(mib "$run_own_kb")" \
-      "$run_procs"
+    if [[ ${side_mode[$side]} == game ]]; then
+      printf '  %-8s %-9s  %7.1f ms to the game page (CPU %5d ms)\n' "$label" "$side" "$run_ms" "$run_cpu_ms"
+    else
+      printf '  %-8s %-9s  %7.1f ms (CPU %5d ms)  PSS %6.1f MiB (own %6.1f)  %d processes%s  exit %s ms%s\n' \
+        "$label" "$side" "$run_ms" "$run_cpu_ms" "$(mib "$run_pss_kb")" "$(mib "$run_own_kb")" \
+        "$run_procs" "${run_enter_ms:+  enter game $run_enter_ms ms}" "${run_exit_ms:-(killed)}" \
+        "$([[ $run_late -eq 1 ]] && echo ' (run over 25 s)')"
+    fi
     [[ $pair -eq 0 ]] && continue
     ms[$side]+="$run_ms "
     cpu[$side]+="$run_cpu_ms "
-    pss[$side]+="$(mib "$run_pss_kb") "
-    own[$side]+="$(mib "$run_own_kb") "
-    ms_pair[$pair,$side]=$run_ms
+    at[$pair,$side]=$run_ms
+    if [[ ${side_mode[$side]} == login ]]; then
+      pss[$side]+="$(mib "$run_pss_kb") "
+      own[$side]+="$(mib "$run_own_kb") "
+      procs[$side]+="$run_procs "
+      # An exit that had to be killed counts as 10 s; a late run's is left out, as its
+      # download may have ended by itself.
+      [[ $run_late -eq 1 ]] || quit[$side]+="${run_exit_ms:-10000} "
+      if [[ -n "$run_enter_ms" ]]; then
+        enter[$side]+="$run_enter_ms "
+        at[$pair,$side,enter]=$run_enter_ms
+      fi
+    fi
   done
 done
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # min, median, max of the numbers given, with DIGITS decimals: stats DIGITS NUMBER...
 stats() { local digits=$1; shift; printf '%s\n' "$@" | sort -g | awk -v d="$digits" '{ v[NR] = $1 } END {
   m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   f = "%." d "f"; printf f " " f " " f, v[1], m, v[NR] }'; }
 
+# pair_ratios A B: min, median, max of A / B over the pairs that have both (keys of `at`).
+pair_ratios() {
+  local a=$1 b=$2 r=() p
+  for ((p = 1; p <= pairs; p++)); do
+    [[ -n "${at[$p,$a]:-}" && -n "${at[$p,$b]:-}" ]] || continue
+    r+=("$(awk -v x="${at[$p,$a]}" -v y="${at[$p,$b]}" 'BEGIN { printf "%.3f", x / y }')")
+  done
+  [[ ${#r[@]} -gt 0 ]] && stats 2 "${r[@]}"
+}
+
 echo
-printf '%-26s %9s %9s %9s %5s\n' "" min median max runs
+printf '%-36s %9s %9s %9s %5s\n' "" min median max runs
 declare -A median=()
 for side in "${sides[@]}"; do
   read -r -a t <<<"${ms[$side]:-}"
   if [[ ${#t[@]} -eq 0 ]]; then
-    printf '%-26s %s\n' "$side" "no figures: never reached document complete"
+    printf '%-36s %s\n' "$side" "no figures: never reached document complete"
     continue
   fi
-  for figure in "start-up (ms)" "start-up CPU (ms)" "PSS (MiB)" "own PSS (MiB)"; do
-    case "$figure" in
-      "start-up (ms)") read -r -a v <<<"${ms[$side]}"; key=ms ;;
-      "start-up CPU (ms)") read -r -a v <<<"${cpu[$side]}"; key=cpu ;;
-      "PSS (MiB)") read -r -a v <<<"${pss[$side]}"; key=pss ;;
-      "own PSS (MiB)") read -r -a v <<<"${own[$side]}"; key=own ;;
+  for key in ms cpu pss own procs enter quit; do
+    case $key in
+      ms) v="${ms[$side]:-}"; figure=$([[ ${side_mode[$side]} == game ]] && echo "start-up to the game page (ms)" || echo "start-up (ms)") ;;
+      cpu) v="${cpu[$side]:-}"; figure="start-up CPU (ms)" ;;
+      pss) v="${pss[$side]:-}"; figure="PSS (MiB)" ;;
+      own) v="${own[$side]:-}"; figure="own PSS (MiB)" ;;
+      procs) v="${procs[$side]:-}"; figure="processes" ;;
+      enter) v="${enter[$side]:-}"; figure="enter game to its page (ms)" ;;
+      quit) v="${quit[$side]:-}"; figure="exit after SIGTERM (ms)" ;;
     esac
-    read -r a b c <<<"$(stats 1 "${v[@]}")"
+    read -r -a vals <<<"$v"
+    [[ ${#vals[@]} -gt 0 ]] || continue
+    read -r a b c <<<"$(stats 1 "${vals[@]}")"
     median[$side,$key]=$b
-    printf '%-26s %9s %9s %9s %5d\n' "$side $figure" "$a" "$b" "$c" "${#v[@]}"
+    printf '%-36s %9s %9s %9s %5d\n' "$side $figure" "$a" "$b" "$c" "${#vals[@]}"
   done
 done
 
@@ -365,22 +474,29 @@ for side in "${sides[@]}"; do
     status=1
   fi
 done
-if [[ -n "${median[bare,ms]:-}" && -n "${median[client,ms]:-}" ]]; then
-  ratios=()
-  for ((pair = 1; pair <= pairs; pair++)); do
-    [[ -n "${ms_pair[$pair,bare]:-}" && -n "${ms_pair[$pair,client]:-}" ]] || continue
-    ratios+=("$(awk -v c="${ms_pair[$pair,client]}" -v b="${ms_pair[$pair,bare]}" 'BEGIN { printf "%.3f", c / b }')")
-  done
-  pair_text="no pair with both sides"
-  if [[ ${#ratios[@]} -gt 0 ]]; then
-    read -r lo mid hi <<<"$(stats 2 "${ratios[@]}")"
-    pair_text="pair by pair: min $lo, median $mid, max $hi"
+echo
+for side in client compare; do
+  [[ -n "${median[bare,ms]:-}" && -n "${median[$side,ms]:-}" ]] || continue
+  read -r lo mid hi <<<"$(pair_ratios "$side" bare)"
+  printf '%-8s start-up / bare:          pair by pair median %s (min %s, max %s); ratio of medians %s; aim at most 1.10\n' \
+    "$side" "$mid" "$lo" "$hi" "$(awk -v c="${median[$side,ms]}" -v b="${median[bare,ms]}" 'BEGIN { printf "%.2f", c / b }')"
+  printf '%-8s start-up CPU / bare:      %s (ratio of medians)\n' "$side" \
+    "$(awk -v c="${median[$side,cpu]}" -v b="${median[bare,cpu]}" 'BEGIN { printf "%.2f", c / b }')"
+  printf '%-8s memory - bare:            PSS %s MiB, own PSS %s MiB, processes %s (differences of medians); aim at most +20 MiB and +1 process\n' "$side" \
+    "$(awk -v c="${median[$side,pss]}" -v b="${median[bare,pss]}" 'BEGIN { printf "%+.1f", c - b }')" \
+    "$(awk -v c="${median[$side,own]}" -v b="${median[bare,own]}" 'BEGIN { printf "%+.1f", c - b }')" \
+    "$(awk -v c="${median[$side,procs]}" -v b="${median[bare,procs]}" 'BEGIN { printf "%+g", c - b }')"
+  if [[ -n "${median[$side,quit]:-}" ]]; then
+    read -r -a v <<<"${quit[$side]}"
+    read -r lo mid hi <<<"$(stats 1 "${v[@]}")"
+    printf '%-8s exit after SIGTERM:       median %s ms (min %s, max %s)%s; aim at most 200 ms\n' \
+      "$side" "$mid" "$lo" "$hi" "$([[ $side == client ]] && echo ', a download in flight')"
   fi
-  awk -v c="${median[client,ms]}" -v b="${median[bare,ms]}" -v p="$pair_text" \
-      -v cc="${median[client,cpu]}" -v bc="${median[bare,cpu]}" 'BEGIN {
-    printf "start-up, client / bare:      %.2f (ratio of medians; %s); aim at most 1.30\n", c / b, p
-    printf "start-up CPU, client / bare:  %.2f (ratio of medians)\n", cc / bc }'
-  awk -v c="${median[client,pss]}" -v b="${median[bare,pss]}" -v cu="${median[client,own]}" -v bu="${median[bare,own]}" 'BEGIN {
-    printf "memory, client - bare:        PSS %+.1f MiB, own PSS %+.1f MiB (differences of medians); aim at most +30 MB\n", c - b, cu - bu }'
-fi
+  if [[ -n "${median[$side,enter]:-}" && -n "${median[cold-game,ms]:-}" ]]; then
+    for ((p = 1; p <= pairs; p++)); do [[ -z "${at[$p,$side,enter]:-}" ]] || at[$p,$side-enter]=${at[$p,$side,enter]}; done
+    read -r lo mid hi <<<"$(pair_ratios "$side-enter" cold-game)"
+    printf '%-8s enter game / bare cold:   pair by pair median %s (min %s, max %s); aim at most 1.00\n' \
+      "$side" "$mid" "$lo" "$hi"
+  fi
+done
 exit $status

@@ -7,7 +7,7 @@
 #   Stages, each in a build folder of its own:
 #     main   the client and every unit and GUI test (build/)
 #     asan   the unit tests built with ASan and UBSan; the first report fails (build-asan/)
-#     tsan   the worker and download tests under ThreadSanitizer (build-tsan/)
+#     tsan   the worker, download and picture prefetch tests under ThreadSanitizer (build-tsan/)
 #     fuzz   every fuzz target for a bounded time on its corpus (build-fuzz/, scripts/fuzz.sh;
 #            ARDENTIA_FUZZ_SECONDS per target, default 60)
 #   --quick       the main stage only, for day-to-day work; CI runs every stage
@@ -72,7 +72,7 @@ stage_tsan() {
   cmake --build build-tsan --target unit_tests
   (sanitizer_environment && cd build-tsan &&
      ctest -j2 -L unit --output-on-failure --timeout 900 \
-       -R '(ThreadStateTest|ThreadBase|WaitForEvents|DownloadThreadTest|TargetPathTest|ExpandTest)\.')
+       -R '(ThreadStateTest|ThreadBase|WaitForEvents|DownloadThreadTest|TargetPathTest|ExpandTest|PicturePrefetchTest)\.')
 }
 
 stage_fuzz() {

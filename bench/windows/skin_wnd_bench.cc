@@ -72,6 +72,23 @@ void BM_SkinWndCreateToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinWndCreateToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One full repaint of the shown window, pushed to the X server. Kept out of line so that
+// valgrind --tool=callgrind --toggle-collect='*RepaintWhole*' counts the instructions of
+// the repaints alone (the same whatever else runs on the machine; the X server's share
+// is not in them).
+__attribute__((noinline)) bool RepaintWhole(BenchWnd& w, GdkDisplay* display) {
+  const unsigned paints = w.paint_count();
+  w.Invalidate();
+  // Paints now instead of at the next frame of the frame clock, which would add the
+  // wait for the frame to the figure.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(w.gdk_window(), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!WaitForPaint(w, paints)) return false;
+  gdk_display_sync(display);
+  return true;
+}
+
 void BM_SkinWndFullRepaint(benchmark::State& state) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display (run under tests/support/with-x.sh)");
@@ -88,18 +105,10 @@ void BM_SkinWndFullRepaint(benchmark::State& state) {
   Drain();
   GdkDisplay* display = gdk_display_get_default();
   for (auto _ : state) {
-    const unsigned paints = w.paint_count();
-    w.Invalidate();
-    // Paints now instead of at the next frame of the frame clock, which would add the
-    // wait for the frame to the figure.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gdk_window_process_updates(w.gdk_window(), TRUE);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (!WaitForPaint(w, paints)) {
+    if (!RepaintWhole(w, display)) {
       state.SkipWithError("no repaint");
       break;
     }
-    gdk_display_sync(display);
   }
 }
 BENCHMARK(BM_SkinWndFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include "app/startup_guard.h"
 #include "config/client_config.h"
 #include "config/start_values.h"
+#include "skin/picture_prefetch.h"
 
 namespace ardentia {
 
@@ -75,6 +76,10 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     return false;
   }
 
+  // The pictures decode on a thread of their own while the configuration is read and the
+  // frame starts its work; the windows take them from there.
+  prefetch_ = std::make_unique<PicturePrefetch>();
+
   const std::string start_parameter =
       DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');
   const std::string launch_argument = LaunchArgument(tokens);
@@ -94,6 +99,8 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     // The frame is the main window: a frame that failed to come up ends the process.
     main_frame_.reset();
   }
+  // Pictures wanted later (a fresh game window, a button's new state) decode as ever.
+  prefetch_.reset();
   return true;
 }
 

@@ -12,6 +12,7 @@ namespace ardentia {
 
 class CMainFrame;
 class ClientConfig;
+class PicturePrefetch;
 
 class CKorvexApp {
  public:
@@ -28,6 +29,8 @@ class CKorvexApp {
 
  private:
   ClientConfig* config_ = nullptr;
+  // The skin's pictures decoded beside the start, until the main frame has its windows.
+  std::unique_ptr<PicturePrefetch> prefetch_;
   std::unique_ptr<CMainFrame> main_frame_;
 };
 

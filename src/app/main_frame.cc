@@ -167,6 +167,10 @@ void CMainFrame::CheckPlugin() {
 std::unique_ptr<CGameWnd> CMainFrame::NewGameWindow(std::uint32_t ex_style) {
   auto game = std::make_unique<CGameWnd>("GAMEWND");
   game->Create(nullptr, ex_style, kSkinWindowStyle);
+  // The game page joins the login page's web process: one process serves both windows.
+  if (login_window_ && login_window_->holder() != nullptr) {
+    game->ShareWebProcessWith(login_window_->holder()->view());
+  }
   return game;
 }
 

@@ -162,7 +162,8 @@ CIEView::~CIEView() {
   if (view_) gtk_widget_destroy(GTK_WIDGET(view_.get()));
 }
 
-bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int id) {
+bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int id,
+                     WebKitWebView* related) {
   if (view_) return false;
   id_ = id;
 
@@ -174,9 +175,14 @@ bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int
   webkit_user_content_manager_register_script_message_handler(content_.get(),
                                                               kPageMessageHandler);
 
-  view_ = GObjectRef<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", BrowserContext(), "settings", BrowserSettings(),
-      "user-content-manager", content_.get(), nullptr)));
+  // A related view takes its web context from the view it relates to. It keeps the
+  // content manager given here, so its pages' messages reach this view's handler.
+  view_ = GObjectRef<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                         BrowserSettings(), "user-content-manager", content_.get(), nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", BrowserContext(), "settings",
+                         BrowserSettings(), "user-content-manager", content_.get(), nullptr)));
   GtkWidget* widget = GTK_WIDGET(view_.get());
   g_object_set_data(G_OBJECT(widget), "ardentia-child-id", GINT_TO_POINTER(id));
 

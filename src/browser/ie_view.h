@@ -37,8 +37,10 @@ class CIEView {
 
   // Creates the browser as a child of `parent`: placed at (x, y) and sized width × height
   // in a GtkFixed, filling any other container; left unplaced without a parent. Shown.
-  // False when the view exists already.
-  bool Create(GtkWidget* parent, int x, int y, int width, int height, int id = kChildId);
+  // With `related`, the view joins that view's web process instead of starting one of its
+  // own (the session is the same either way). False when the view exists already.
+  bool Create(GtkWidget* parent, int x, int y, int width, int height, int id = kChildId,
+              WebKitWebView* related = nullptr);
   // Places the view in its GtkFixed parent (or only sizes it in another container).
   void MoveWindow(int x, int y, int width, int height);
 

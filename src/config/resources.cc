@@ -41,16 +41,33 @@ GBytes* LookupResourceBytes(std::string_view type, int id) {
 
 GBytes* LookupDoublePngBytes(int id) { return LookupPath(ResourcePath("PNG", id) + "@2x"); }
 
-std::vector<int> IconSizes(int id) {
-  std::vector<int> sizes;
-  g_auto(GStrv) names = g_resources_enumerate_children(ResourcePath("ICON", id).c_str(),
-                                                       G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (names == nullptr) return sizes;
+namespace {
+
+// The positive numbers that name the children of a bundle folder, in increasing order.
+std::vector<int> NumberedChildren(const std::string& folder) {
+  std::vector<int> numbers;
+  g_auto(GStrv) names =
+      g_resources_enumerate_children(folder.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (names == nullptr) return numbers;
   for (char** n = names; *n != nullptr; ++n) {
-    int size = std::atoi(*n);
-    if (size > 0) sizes.push_back(size);
+    const int number = std::atoi(*n);
+    if (number > 0) numbers.push_back(number);
   }
-  std::sort(sizes.rbegin(), sizes.rend());
+  std::sort(numbers.begin(), numbers.end());
+  // Bundles registered side by side may name the same child.
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+}  // namespace
+
+std::vector<int> ResourceIds(std::string_view type) {
+  return NumberedChildren("/com/velmora/client/" + std::string(type));
+}
+
+std::vector<int> IconSizes(int id) {
+  std::vector<int> sizes = NumberedChildren(ResourcePath("ICON", id));
+  std::reverse(sizes.begin(), sizes.end());
   return sizes;
 }
 

@@ -31,6 +31,9 @@ GBytes* LookupResourceBytes(std::string_view type, int id);
 // null otherwise (a new reference, as above).
 GBytes* LookupDoublePngBytes(int id);
 
+// The ids of every resource of `type` in the bundle, in increasing order.
+std::vector<int> ResourceIds(std::string_view type);
+
 // The sizes (in pixels, largest first) at which the icon `id` exists, and one of them.
 std::vector<int> IconSizes(int id);
 std::optional<std::string> LoadIconPng(int id, int size);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/resources.h"
+#include "skin/picture_prefetch.h"
 #include "skin/png_decode.h"
 
 namespace ardentia {
@@ -51,6 +52,10 @@ bool CImageEx::LoadFromResource(int id, int scale) {
   Release();
   id &= 0xFFFF;
   if (scale >= 2 && AdoptDouble(id)) return true;
+  // Decoded already, while the client started, where the picture prefetch holds it.
+  if (cairo_surface_t* prefetched = PicturePrefetch::Picture(id)) {
+    return AdoptSurface(prefetched);
+  }
   return Adopt(DecodePngResource(id).get());
 }
 
@@ -77,7 +82,10 @@ bool CImageEx::LoadFromStream(std::string_view png) {
 }
 
 bool CImageEx::Adopt(GdkPixbuf* pixbuf, int scale) {
-  cairo_surface_t* s = SurfaceFromPixbuf(pixbuf);
+  return AdoptSurface(SurfaceFromPixbuf(pixbuf), scale);
+}
+
+bool CImageEx::AdoptSurface(cairo_surface_t* s, int scale) {
   if (s == nullptr) return false;
   // Drawn through cairo's device scale, the bitmap covers its size in skin pixels.
   cairo_surface_set_device_scale(s, scale, scale);

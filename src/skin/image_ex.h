@@ -26,10 +26,11 @@ class CImageEx {
   CImageEx(const CImageEx&) = delete;
   CImageEx& operator=(const CImageEx&) = delete;
 
-  // Loads the "PNG" resource whose id is the low 16 bits of `id`. False, with no bitmap,
-  // when the resource is missing or empty or does not decode. From `scale` 2 on, the
-  // picture drawn at twice the pixels is taken where the deployment has one of exactly
-  // twice the size; otherwise, and at scale 1, the picture itself.
+  // Loads the "PNG" resource whose id is the low 16 bits of `id` (from the picture
+  // prefetch while one runs). False, with no bitmap, when the resource is missing or
+  // empty or does not decode. From `scale` 2 on, the picture drawn at twice the pixels is
+  // taken where the deployment has one of exactly twice the size; otherwise, and at
+  // scale 1, the picture itself.
   bool LoadFromResource(int id, int scale);
   // The same for the scale of the screen the client shows its windows on (GUI thread; a
   // picture loaded elsewhere takes the scale read there).
@@ -71,6 +72,9 @@ class CImageEx {
   // Takes the decoded picture's pixels as the bitmap, `scale` of them per skin pixel;
   // false (no bitmap) without one.
   bool Adopt(GdkPixbuf* pixbuf, int scale = 1);
+  // Takes `surface` (a reference the picture then owns) as the bitmap, `scale` of its
+  // pixels per skin pixel; false without one.
+  bool AdoptSurface(cairo_surface_t* surface, int scale = 1);
   // The picture `id` drawn at twice the pixels, when the bundle has one twice the size
   // of the picture itself.
   bool AdoptDouble(int id);

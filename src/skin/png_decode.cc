@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/resources.h"
+#include "skin/picture_prefetch.h"
 #include "skin/premultiply.h"
 
 namespace ardentia {
@@ -73,6 +74,7 @@ GObjectRef<GdkPixbuf> DecodePngResource(int id) {
 }
 
 GObjectRef<GdkPixbuf> DecodeIconResource(int id, int size) {
+  if (GObjectRef<GdkPixbuf> prefetched = PicturePrefetch::Icon(id, size)) return prefetched;
   g_autoptr(GBytes) bytes = LookupIconBytes(id, size);
   return DecodePng(bytes);
 }

@@ -27,7 +27,8 @@ bool PngHeaderSize(GBytes* png, int* width, int* height);
 GObjectRef<GdkPixbuf> DecodePng(GBytes* png);
 
 // The embedded PNG picture (type "PNG") `id`, or the icon `id` at `size` pixels,
-// decoded; empty when the resource is missing or does not decode.
+// decoded; empty when the resource is missing or does not decode. The icon comes from
+// the picture prefetch while one runs (skin/picture_prefetch.h).
 GObjectRef<GdkPixbuf> DecodePngResource(int id);
 GObjectRef<GdkPixbuf> DecodeIconResource(int id, int size);
 

@@ -13,6 +13,7 @@ SkinElements::~SkinElements() { Clear(); }
 void SkinElements::Load(const SkinDocument& document, std::string_view section,
                         SkinButtonHost* host, SkinTooltip* tooltips, ButtonIdCounter& ids) {
   Clear();
+  ++images_generation_;
   document.ReadImages(section, images);
   document.ReadRects(section, rects);
   std::vector<SkinButtonSpec> specs;
@@ -28,6 +29,7 @@ void SkinElements::Load(const SkinDocument& document, std::string_view section,
 }
 
 void SkinElements::Clear() {
+  ++images_generation_;
   buttons.clear();
   images.clear();
   rects.clear();
@@ -42,6 +44,7 @@ bool SkinElements::SetImageVisible(std::string_view name, bool visible) {
       found = true;
     }
   }
+  if (found) ++images_generation_;
   return found;
 }
 

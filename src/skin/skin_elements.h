@@ -58,6 +58,9 @@ class SkinElements {
   void DrawImagesStretched(cairo_t* cr, PixelSize client) const;
   // Every visible button, in list order.
   void DrawButtons(cairo_t* cr) const;
+  // Changes with every change of the pictures or of their visibility (Load, Clear,
+  // SetImageVisible), so that what was drawn from them can be kept until then.
+  unsigned images_generation() const { return images_generation_; }
   // Every label with a title and a font that the document knows.
   void DrawLabels(cairo_t* cr, PixelSize client, const SkinDocument& document,
                   const SkinTextDrawer& draw) const;
@@ -66,6 +69,9 @@ class SkinElements {
   std::vector<SkinRect> rects;
   std::vector<SkinText> texts;
   std::vector<std::unique_ptr<CSkinButton>> buttons;
+
+ private:
+  unsigned images_generation_ = 0;
 };
 
 }  // namespace ardentia

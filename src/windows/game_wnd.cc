@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cmath>
 
@@ -37,26 +38,49 @@ constexpr double kDragThreshold = 3;
 
 }  // namespace
 
-CGameWnd::CGameWnd(std::string section) : CSkinWnd2(std::move(section)) {}
+CGameWnd::CGameWnd(std::string section) : CSkinWnd2(std::move(section)) {
+  g_weak_ref_init(&process_peer_, nullptr);
+}
 
 CGameWnd::~CGameWnd() {
   // The browser goes before the window that holds it.
   if (view_->widget() != nullptr) RemoveChild(view_->widget());
   view_.reset();
+  g_weak_ref_clear(&process_peer_);
+}
+
+void CGameWnd::ShareWebProcessWith(CIEView& view) {
+  g_weak_ref_set(&process_peer_, view.web_view());
+}
+
+CIEView& CGameWnd::view() {
+  if (view_->widget() != nullptr || !IsWindow()) return *view_;
+  // Made when first needed rather than with the window: a view starts loading, and
+  // unless it joins another view's web process, a process of its own.
+  g_autoptr(GObject) peer = static_cast<GObject*>(g_weak_ref_get(&process_peer_));
+  view_->Create(nullptr, 0, 0, 1, 1, CIEView::kChildId,
+                peer != nullptr ? WEBKIT_WEB_VIEW(peer) : nullptr);
+  if (view_->widget() == nullptr) return *view_;
+  // Where the window's current size puts it.
+  PlaceChild(view_->widget(), view_rect_);
+  view_->Navigate("about:blank");
+  return *view_;
+}
+
+void CGameWnd::ShowSkinWindow(bool show) {
+  if (show) view();
+  CSkinWnd2::ShowSkinWindow(show);
 }
 
 bool CGameWnd::OnCreate() {
   if (!CSkinWnd2::OnCreate()) return false;
   SetWindowIcon(kIconId);
-  view_->Create(nullptr, 0, 0, 1, 1, CIEView::kChildId);
-  if (view_->widget() != nullptr) PlaceChild(view_->widget(), view_rect_);
-  view_->Navigate("about:blank");
   for (const char* name : kHandButtons) {
     if (CSkinButton* button = FindButton(name)) button->SetHandCursor(true);
   }
   // A new window shows "max", not "restore".
   if (CSkinButton* restore = FindButton("restore")) restore->Show(false);
-  // The size change of LoadSkin came before the view existed.
+  // The size change of LoadSkin came before the view's place was known.
   PlaceView();
   // The keyboard starts in the game; Tab leads to the buttons of the band.
   if (view_->widget() != nullptr) gtk_widget_grab_focus(view_->widget());
@@ -64,11 +88,10 @@ bool CGameWnd::OnCreate() {
 }
 
 void CGameWnd::PlaceView() {
-  if (view_->widget() == nullptr) return;
   SkinRect ie;
   if (!FindRect("ie", ie)) return;
   view_rect_ = GameViewRect(ie.rect, ie.strech, {width(), height()}, {spec().width, spec().height});
-  PlaceChild(view_->widget(), view_rect_);
+  if (view_->widget() != nullptr) PlaceChild(view_->widget(), view_rect_);
 }
 
 void CGameWnd::OnSize(int cx, int cy) {
@@ -129,24 +152,24 @@ void CGameWnd::ApplyMaximizedState() {
   Invalidate();
 }
 
-void CGameWnd::RequestClose() { view_->Navigate(std::string(kMarkerUrl)); }
+void CGameWnd::RequestClose() { view().Navigate(std::string(kMarkerUrl)); }
 
 void CGameWnd::Reload() {
   CMainFrame* frame = MainFrame();
   if (frame == nullptr) {
-    view_->Refresh();
+    view().Refresh();
     return;
   }
   if (!frame->GetUserInfo(1).empty()) {
     // Asked twice; the second answer is the page.
-    view_->Navigate(frame->GetUserInfo(1));
+    view().Navigate(frame->GetUserInfo(1));
   } else {
-    view_->Refresh();
+    view().Refresh();
   }
 }
 
 void CGameWnd::OnHotKey(int id) {
-  if (id == kHotKeyReload) view_->Refresh();
+  if (id == kHotKeyReload) view().Refresh();
   if (id == kHotKeyHide) ShowSkinWindow(false);
 }
 
@@ -184,7 +207,7 @@ void CGameWnd::OnSkinButton(SkinButtonSpec spec) {
 bool CGameWnd::PreTranslateKeyDown(const KeyEvent& key) {
   if (key.keyval != GDK_KEY_F5) return false;
   // The browser's own refresh; the page never sees the key.
-  view_->Refresh();
+  view().Refresh();
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <glib-object.h>
+
 #include "browser/ie_view.h"
 #include "windows/skin_wnd2.h"
 
@@ -24,6 +26,14 @@ class CGameWnd : public CSkinWnd2 {
   explicit CGameWnd(std::string section = "GAMEWND");
   ~CGameWnd() override;
 
+  // The view whose web process the game view joins when it is created (the login
+  // page's): entering a game then starts no process. Without one, or once that view is
+  // gone, the game view starts a web process of its own.
+  void ShareWebProcessWith(CIEView& view);
+
+  // As the base's; the window is shown with its view.
+  void ShowSkinWindow(bool show) override;
+
   void OnSkinButton(SkinButtonSpec spec) override;
   // Sends the browser to the marker page and nothing else: the window stays until the
   // main frame deletes it once the marker has loaded.
@@ -35,7 +45,10 @@ class CGameWnd : public CSkinWnd2 {
 
   // The zone the pointer was last found in over the window itself.
   HitZone hit_zone() const { return hit_zone_; }
-  CIEView& view() { return *view_; }
+  // The game view, created on first use: a window that is never shown or navigated
+  // costs no browser.
+  CIEView& view();
+  bool view_created() const { return view_->widget() != nullptr; }
   // Where the view was last placed, client coordinates.
   PixelRect view_rect() const { return view_rect_; }
 
@@ -60,6 +73,7 @@ class CGameWnd : public CSkinWnd2 {
   void PlaceView();
 
   std::unique_ptr<CIEView> view_ = std::make_unique<CIEView>();
+  GWeakRef process_peer_;
   PixelRect view_rect_{0, 0, 1, 1};
   HitZone hit_zone_ = kHitNone;
   // A press outside the resize zones, until it turns into a move or is released.

@@ -205,6 +205,7 @@ void SkinWindowShell::DestroyShell() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
   surface_ = nullptr;
   shape_rects_.clear();
+  shape_alpha_.clear();
   bounding_shape_set_ = input_shape_set_ = false;
 }
 
@@ -481,13 +482,13 @@ void SkinWindowShell::Paint(cairo_t* cr) {
   if (surface_ == nullptr || cairo_image_surface_get_width(surface_) != width * scale ||
       cairo_image_surface_get_height(surface_) != height * scale) {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(format, width * scale, height * scale);
-    cairo_surface_set_device_scale(surface_, scale, scale);
+    // An image the X server reads in place where it can (shared memory): the copy to
+    // the window then needs no copy of the pixels on this side first. It has `scale`
+    // device pixels per logical pixel, and that device scale set.
+    surface_ = gdk_window_create_similar_image_surface(gtk_widget_get_window(w), format,
+                                                       width, height, scale);
   }
   cairo_t* mem = cairo_create(surface_);
-  cairo_set_operator(mem, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(mem);
-  cairo_set_operator(mem, CAIRO_OPERATOR_OVER);
   OnPaint(mem, {width, height});
   cairo_destroy(mem);
   cairo_surface_flush(surface_);
@@ -515,10 +516,18 @@ void SkinWindowShell::UpdateShape(cairo_surface_t* surface, int scale) {
   // children's logical rectangles scaled.
   std::vector<PixelRect> rects;
   if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
-    rects = AlphaCoverage(cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_width(surface),
-                          cairo_image_surface_get_height(surface),
-                          cairo_image_surface_get_stride(surface), threshold);
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Most paints change colours only (a button's hover, a repaint of the same picture):
+    // the outline is cut again only when the alpha or the threshold has changed.
+    if (RefreshAlphaCopy(data, width, height, stride, shape_alpha_) ||
+        threshold != coverage_threshold_) {
+      coverage_ = AlphaCoverage(data, width, height, stride, threshold);
+      coverage_threshold_ = threshold;
+    }
+    rects = coverage_;
   } else {
     rects.push_back({0, 0, cairo_image_surface_get_width(surface),
                      cairo_image_surface_get_height(surface)});
@@ -554,6 +563,7 @@ void SkinWindowShell::ClearShape() {
   }
   bounding_shape_set_ = input_shape_set_ = false;
   shape_rects_.clear();
+  shape_alpha_.clear();
 }
 
 gboolean SkinWindowShell::OnDrawSignal(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -169,8 +169,10 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   // Window creation, on a window that exists but is not shown yet.
   virtual bool OnCreate() { return true; }
   // Draws the whole client area into `cr`, an off-screen surface of `client` size
-  // cleared to transparent (ARGB32) or black (RGB24). It is then copied to the window.
-  // Coordinates are logical pixels; the surface has the window's device pixels.
+  // (ARGB32 or RGB24) that still holds the last paint: every pixel is painted anew, the
+  // first drawing with CAIRO_OPERATOR_SOURCE where it covers the whole area. It is then
+  // copied to the window. Coordinates are logical pixels; the surface has the window's
+  // device pixels.
   virtual void OnPaint(cairo_t* cr, PixelSize client) = 0;
   // The client size changed; 0 × 0 when the window was minimised. Also every time the
   // window is shown or comes back from being minimised.
@@ -227,6 +229,10 @@ class SkinWindowShell : public MessageTarget, public SkinButtonHost {
   cairo_surface_t* surface_ = nullptr;  // the off-screen picture of the window
   std::vector<PixelRect> shape_rects_;
   int shape_scale_ = 1;
+  // The picture's alpha and the pixels it covers when the outline was last cut.
+  std::vector<std::uint8_t> shape_alpha_;
+  std::vector<PixelRect> coverage_;
+  unsigned coverage_threshold_ = 0;
   bool bounding_shape_set_ = false;
   bool input_shape_set_ = false;
   std::vector<std::pair<GObjectRef<GtkWidget>, PixelRect>> children_;

@@ -1,5 +1,7 @@
 #include "windows/skin_wnd.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,7 +14,9 @@ ButtonIdCounter CSkinWnd::ids_;
 CSkinWnd::CSkinWnd(std::string section)
     : SkinWindowBase(std::move(section), Surface::kTranslucent, ids_) {}
 
-CSkinWnd::~CSkinWnd() = default;
+CSkinWnd::~CSkinWnd() {
+  if (pictures_ != nullptr) cairo_surface_destroy(pictures_);
+}
 
 const SkinDocument* CSkinWnd::Skin() const { return SkinDocument::Instance(); }
 
@@ -51,11 +55,41 @@ void CSkinWnd::ShowSkinWindow(bool show) {
   if (show) Invalidate();
 }
 
-void CSkinWnd::OnPaint(cairo_t* cr, PixelSize /*client*/) {
+void CSkinWnd::OnPaint(cairo_t* cr, PixelSize client) {
+  // The layout is the section's size, whatever size the window manager gave the window.
   const PixelSize size{width_, height_};
-  elements_.DrawImagesFixed(cr, size);
+  DrawPictures(cr, size, client);
   elements_.DrawButtons(cr);
   DrawLabels(cr, size);
+}
+
+void CSkinWnd::DrawPictures(cairo_t* cr, PixelSize size, PixelSize client) {
+  // The layer has the window picture's device pixels, so copying it changes none.
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+  const int scale = std::max(static_cast<int>(sx), 1);
+  if (pictures_ == nullptr || !(pictures_size_ == size) || pictures_scale_ != scale ||
+      pictures_generation_ != elements_.images_generation()) {
+    if (pictures_ != nullptr) cairo_surface_destroy(pictures_);
+    pictures_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width * scale,
+                                           size.height * scale);
+    cairo_surface_set_device_scale(pictures_, scale, scale);
+    cairo_t* layer = cairo_create(pictures_);
+    elements_.DrawImagesFixed(layer, size);
+    cairo_destroy(layer);
+    cairo_surface_flush(pictures_);
+    pictures_size_ = size;
+    pictures_scale_ = scale;
+    pictures_generation_ = elements_.images_generation();
+  }
+  // The paint starts from a transparent surface, where drawing the pictures over it and
+  // copying them give the same pixels; beyond the section's size the copy is transparent.
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, pictures_, 0, 0);
+  cairo_rectangle(cr, 0, 0, client.width, client.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 void CSkinWnd::OnLButtonDown(const PointerEvent& press) { BeginMoveDrag(press); }

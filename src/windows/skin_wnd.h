@@ -52,8 +52,19 @@ class CSkinWnd : public SkinWindowBase {
   void FitWorkArea(const PixelRect& work_area) override;
 
  private:
+  // The pictures as fixed placement puts them for the section's `size`, copied into `cr`
+  // over the whole `client` area. They are drawn (the background stretched) into a
+  // picture of their own only when the size, the scale or the pictures have changed since
+  // the last paint; every paint copies that.
+  void DrawPictures(cairo_t* cr, PixelSize size, PixelSize client);
+
   // One counter for every window of this base in the process.
   static ButtonIdCounter ids_;
+
+  cairo_surface_t* pictures_ = nullptr;  // owned
+  PixelSize pictures_size_;
+  int pictures_scale_ = 1;
+  unsigned pictures_generation_ = 0;
 };
 
 }  // namespace ardentia

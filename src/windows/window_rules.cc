@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ardentia {
 
 PixelPoint CentredPosition(const PixelRect& work, PixelSize size) {
@@ -115,6 +119,60 @@ std::vector<PixelRect> AlphaCoverage(const std::uint8_t* data, int width, int he
     open.swap(next_open);
   }
   return out;
+}
+
+namespace {
+
+// The alphas of `count` pixels into `copy`; whether any of them differed. Runs on every
+// paint of a translucent window, over the whole picture: sixteen pixels a step where the
+// processor has SSE2 (every x86-64 has).
+bool RefreshAlphaRow(const std::uint8_t* row, std::uint8_t* copy, int count) {
+  int x = 0;
+  bool differs = false;
+#if defined(__SSE2__)
+  __m128i seen = _mm_setzero_si128();
+  for (; x + 16 <= count; x += 16) {
+    const std::uint8_t* p = row + static_cast<size_t>(x) * 4;
+    const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
+    const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), 24);
+    const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 24);
+    const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 24);
+    const __m128i alphas =
+        _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+    __m128i* out = reinterpret_cast<__m128i*>(copy + x);
+    seen = _mm_or_si128(seen, _mm_xor_si128(alphas, _mm_loadu_si128(out)));
+    _mm_storeu_si128(out, alphas);
+  }
+  differs = _mm_movemask_epi8(_mm_cmpeq_epi8(seen, _mm_setzero_si128())) != 0xFFFF;
+#endif
+  for (; x < count; ++x) {
+    std::uint32_t word;
+    std::memcpy(&word, row + static_cast<size_t>(x) * 4, 4);
+    const auto a = static_cast<std::uint8_t>(word >> 24);
+    differs = differs || a != copy[x];
+    copy[x] = a;
+  }
+  return differs;
+}
+
+}  // namespace
+
+bool RefreshAlphaCopy(const std::uint8_t* data, int width, int height, int stride,
+                      std::vector<std::uint8_t>& alpha) {
+  if (data == nullptr || width <= 0 || height <= 0) {
+    const bool had = !alpha.empty();
+    alpha.clear();
+    return had;
+  }
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+  bool changed = alpha.size() != size;
+  if (changed) alpha.assign(size, 0);
+  for (int y = 0; y < height; ++y) {
+    const bool row_changed = RefreshAlphaRow(data + static_cast<size_t>(y) * stride,
+                                             alpha.data() + static_cast<size_t>(y) * width, width);
+    changed = changed || row_changed;
+  }
+  return changed;
 }
 
 }  // namespace ardentia

@@ -89,6 +89,13 @@ const char* ResizeZoneCursor(HitZone zone);
 std::vector<PixelRect> AlphaCoverage(const std::uint8_t* data, int width, int height,
                                      int stride, unsigned min_alpha);
 
+// Keeps `alpha` (one byte per pixel, rows without padding) equal to the alpha of an
+// ARGB32 image laid out as for AlphaCoverage, and tells whether it had to change: true
+// when any pixel's alpha differs from the copy, or the copy is of another size. The shape
+// of a translucent window is cut again only then.
+bool RefreshAlphaCopy(const std::uint8_t* data, int width, int height, int stride,
+                      std::vector<std::uint8_t>& alpha);
+
 // The alpha from which a pixel stays inside the shape of a translucent window on a
 // screen without a compositor: the pixels at least half opaque. Fainter ones would show
 // as dark fringes over black.

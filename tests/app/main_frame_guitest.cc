@@ -73,6 +73,37 @@ TEST_F(MainFrameGui, StartsOnTheLoginWindowWithTheGameWindowHidden) {
       << portal().Log();
 }
 
+// The game window's browser is made when the window is first used, not at the start: in
+// its place below the band, at "about:blank", the game view of the window it lies in.
+TEST_F(MainFrameGui, GameViewIsMadeOnFirstUseInItsPlace) {
+  ardentia::CGameWnd* game = frame_->game_window();
+  EXPECT_FALSE(game->view_created());
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "game at an address" : "game without an address");
+    if (maximised) {
+      frame_->ReturnToLogin();
+      // A page of the process's own making: no server needed for the view to go there.
+      frame_->SwitchToGame("about:blank");
+      game = frame_->game_window();
+    } else {
+      frame_->SwitchToGame("");
+    }
+    ASSERT_TRUE(game->view_created());
+    GtkWidget* view = game->view().widget();
+    EXPECT_TRUE(gtk_widget_is_ancestor(view, game->widget()));
+    EXPECT_TRUE(game->view().IsGameView());
+    EXPECT_TRUE(SpinUntil([&] { return game->view().LocationUrl() == "about:blank"; }));
+    // 2 pixels in from the sides and bottom, 32 below the top, at the window's size.
+    ardentia::PixelRect placed;
+    EXPECT_TRUE(SpinUntil([&] {
+      return game->ChildRect(view, placed) &&
+             placed == (ardentia::PixelRect{2, 32, game->width() - 2, game->height() - 2});
+    })) << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom
+        << " in " << game->width() << "x" << game->height();
+    EXPECT_EQ(game->maximized, maximised);
+  }
+}
+
 TEST_F(MainFrameGui, LeftGamesAreRetiredAndDeletedOnceWithoutLeaks) {
   // A game without an address: shown centred, not maximised, page untouched.
   frame_->SwitchToGame("");

@@ -215,6 +215,38 @@ TEST_F(ViewTest, CommandThroughWindowOpenIsCaughtByThePageScript) {
   EXPECT_EQ(BrowserPopup::OpenCount(), 0);
 }
 
+// A game view made in the login view's web process: each view's page script still
+// speaks to its own view, so a command from the game page is decided as the game view's
+// (a game address is no switch there) and one from the login page as the login view's.
+TEST_F(ViewTest, ViewInAnotherViewsWebProcessDecidesItsOwnPagesCommands) {
+  server_.Route("/start", "<p>start</p>");
+  ShowLoginView("/start");
+  CIEView game;
+  GtkWidget* game_window = host_.MakeGameWindow();
+  ASSERT_TRUE(game.Create(host_.game_fixed(), 0, 0, 800, 600, CIEView::kChildId,
+                          view_.web_view()));
+  gtk_widget_show_all(game_window);
+  game.Navigate(Url("/start"));
+  ASSERT_TRUE(WaitLoaded(game, Url("/start")));
+  ASSERT_TRUE(game.IsGameView());
+
+  const std::string load_game = "app://loadgame|" + Url("/Portal/JoinGame/Code?via=cmd");
+  struct Case {
+    CIEView* view;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : {Case{&game, {"ConfirmQuit"}},
+                        Case{&view_, {"SwitchToGame:" + Url("/Portal/JoinGame/Code?via=cmd"),
+                                      "ConfirmQuit"}}}) {
+    SCOPED_TRACE(c.view == &game ? "game view" : "login view");
+    host_.log.clear();
+    // The second command shows that the first has been dealt with.
+    RunJs(*c.view, "window.open('" + load_game + "'); window.open('app://exitgame|'); 1");
+    ASSERT_TRUE(SpinUntil([&] { return Logged(host_.log, "ConfirmQuit"); }));
+    EXPECT_EQ(host_.log, c.expected);
+  }
+}
+
 TEST_F(ViewTest, CommandWithoutLoginWindowIsAnOrdinaryUrl) {
   server_.Route("/start", "<a id=cmd href='app://minimize|' style='display:block;height:80px'>x</a>");
   host_.login_exists = false;

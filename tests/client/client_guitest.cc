@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -21,6 +23,37 @@
 namespace {
 
 using namespace clienttest;
+
+// The engine's web processes below `pid` (its sandbox puts helpers in between), from the
+// parent links in /proc.
+int WebProcessesBelow(int pid) {
+  std::map<int, int> parent;
+  std::map<int, std::string> name;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (proc == nullptr) return -1;
+  for (const char* entry; (entry = g_dir_read_name(proc)) != nullptr;) {
+    const int p = std::atoi(entry);
+    if (p <= 0) continue;
+    const std::string stat = testsupport::ReadFile("/proc/" + std::string(entry) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    name[p] = stat.substr(open + 1, close - open - 1);
+    // After the name: the state, then the parent.
+    parent[p] = std::atoi(stat.c_str() + close + 4);
+  }
+  g_dir_close(proc);
+  int count = 0;
+  for (const auto& [p, n] : name) {
+    if (n.rfind("WebKitWebProces", 0) != 0) continue;
+    for (int up = parent[p]; up > 1; up = parent.count(up) ? parent[up] : 0) {
+      if (up == pid) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
 
 TEST_F(ClientGui, LoginWindowStartsCentredWithThePortalPageAndTheTrayIcon) {
   StartClient();
@@ -73,9 +106,13 @@ TEST_F(ClientGui, LoginWindowStartsCentredWithThePortalPageAndTheTrayIcon) {
 TEST_F(ClientGui, TheGameFromThePageAndItsTitleBand) {
   StartClient();
   const Rect login = LoginWindowWithPage();
+  const int web_processes = WebProcessesBelow(client_->pid());
+  EXPECT_GE(web_processes, 1);
   Rect game = LogIn(login);
   ASSERT_GT(game.width, 0);
   EXPECT_FALSE(Shown(kLoginName));
+  // The game page is shown by the login page's web process: entering starts none.
+  EXPECT_EQ(WebProcessesBelow(client_->pid()), web_processes);
   EXPECT_TRUE(SpinUntil([&] { return portal_->Count("/joingame/code") == 1; }));
   EXPECT_TRUE(SpinUntil([&] { return GamePageDrawn(game); }, 20s));
   // The view fills the window below the band, 2 pixels in from the sides and bottom: the
@@ -229,11 +266,26 @@ TEST_F(ClientGui, LaunchArgumentOpensThatGameAloneAndLeavingItEndsTheClient) {
 
 TEST_F(ClientGui, StartParameterOpensTheGamePageTheUserInformationServiceAnswers) {
   StartClient("Ardentia_u82731.run");
-  GameWindowMaximised();
+  const Rect game = GameWindowMaximised();
   EXPECT_TRUE(SpinUntil([&] { return portal_->Count("/api/userinfo") == 1; }));
   EXPECT_TRUE(SpinUntil(
       [&] { return portal_->Count("/joingame/code?server=1&uid=u82731") == 1; }))
       << portal_->Log();
+  EXPECT_FALSE(Shown(kLoginName));
+  EXPECT_TRUE(SpinUntil([&] { return GamePageDrawn(game); }, 20s));
+
+  // Leaving the game shows the login window with its page, asked for again; the game
+  // entered from there opens in a fresh window with its page drawn.
+  const int logins = portal_->Count("/client/login");
+  Click(kGameClose.cx(game), kGameClose.cy(game));
+  const Rect login = LoginWindowWithPage();
+  EXPECT_TRUE(SpinUntil([&] { return portal_->Count("/client/login") > logins; }))
+      << portal_->Log();
+  EXPECT_TRUE(SpinUntil([&] { return WindowsNamed(client_->pid(), kGameName, false).empty(); }));
+  const Rect again = LogIn(login);
+  ASSERT_GT(again.width, 0);
+  EXPECT_TRUE(SpinUntil([&] { return portal_->Count("/joingame/code") == 2; })) << portal_->Log();
+  EXPECT_TRUE(SpinUntil([&] { return GamePageDrawn(again); }, 20s));
   EXPECT_FALSE(Shown(kLoginName));
   client_->Signal(SIGTERM);
   EXPECT_EQ(ExitStatus(), 0);

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -306,6 +307,45 @@ TEST(DemoPortalGui, LoginPageBeaconReportsTheLoadEventTime) {
   // The page is whole: its script ran and nothing else changed.
   EXPECT_EQ(browser.Eval("document.getElementById('enter') !== null"), "true");
   EXPECT_EQ(browser.Eval("document.title"), "阿登提亚 · 登录 Login");
+}
+
+// With --hold-enter too, the login page enters the game once the portal is signalled:
+// the game page reports its own load event, with the moment of the entry in its address.
+TEST(DemoPortalGui, SignalledEntryOpensTheGameWhichReportsItsLoadAndTheEntryTime) {
+  RunningPortal portal({"--load-beacon", "--hold-enter"});
+  ASSERT_TRUE(portal.ok()) << portal.Stderr();
+  BrowserWindow browser(680, 370, /*fixed_size=*/true);
+  ASSERT_TRUE(browser.Load(portal.base() + "/client/login"));
+  const std::string prefix = "\"path\":\"/client/loaded?t=";
+  const std::string game_page = "&page=%2Fjoingame%2Fcode%3Fserver%3D1%26entered%3D";
+  const double before_ms = static_cast<double>(g_get_real_time()) / 1000.0;
+  std::string line;
+  // Repeated: the page may not have asked yet when the first signal comes.
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        portal.process().Signal(SIGUSR1);
+        for (const std::string& l :
+             portaltest::LogLines(testsupport::ReadFile(portal.log_path()))) {
+          if (l.find(prefix) != std::string::npos && l.find(game_page) != std::string::npos) {
+            line = l;
+          }
+        }
+        return !line.empty();
+      },
+      20s));
+  const double after_ms = static_cast<double>(g_get_real_time()) / 1000.0;
+  const char* at = line.c_str() + line.find(prefix) + prefix.size();
+  const double loaded = g_ascii_strtod(at, nullptr);
+  const double entered = g_ascii_strtod(line.c_str() + line.find(game_page) + game_page.size(),
+                                        nullptr);
+  EXPECT_GE(entered, before_ms - 1.0) << line;
+  EXPECT_LE(entered, loaded) << line;
+  EXPECT_LE(loaded, after_ms) << line;
+  // The view is on the game page the form led to, with the entry's moment.
+  EXPECT_EQ(browser.Uri(), portal.base() + "/joingame/code?server=1&entered=" +
+                               std::to_string(static_cast<long long>(entered)));
+  EXPECT_NE(testsupport::ReadFile(portal.log_path()).find("\"path\":\"/client/enter\""),
+            std::string::npos);
 }
 
 TEST(DemoPortalGui, GameRunsInAPlainBrowserWithoutTheClientsObject) {

@@ -9,7 +9,9 @@
 #include <sodium.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <ctime>
 
 #include "config/client_config.h"
@@ -269,6 +271,35 @@ TEST(DemoPortalUpdate, ByDefaultOffersTheClientsOwnVersion) {
   EXPECT_EQ(offer.url, portal.base() + "/client/setup.run");
 }
 
+// For the benchmark of an exit during a download: the description's length is told, its
+// first half comes, the rest never; a client that gives up leaves the portal serving.
+TEST(DemoPortalUpdate, StallUpdateSendsHalfTheDescriptionAndNoMore) {
+  RunningPortal plain;
+  ASSERT_TRUE(plain.ok()) << plain.Stderr();
+  std::string whole = HttpGet(plain.base() + "/client/update.xml?1").body;
+  ASSERT_GT(whole.size(), 100u);
+
+  RunningPortal portal({"--stall-update"});
+  ASSERT_TRUE(portal.ok()) << portal.Stderr();
+  // The installer's address names the portal that answers.
+  const size_t at = whole.find(plain.base());
+  ASSERT_NE(at, std::string::npos) << whole;
+  whole.replace(at, plain.base().size(), portal.base());
+  const testsupport::CommandResult cut = testsupport::RunCommand(
+      {"curl", "-s", "-D", "-", "--max-time", "2", portal.base() + "/client/update.xml?1"});
+  EXPECT_EQ(cut.status, 28) << "curl's code for a transfer that ran out of time";
+  const size_t body = cut.out.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("Content-Length: " + std::to_string(whole.size())), std::string::npos)
+      << cut.out;
+  EXPECT_EQ(cut.out.substr(body + 4), whole.substr(0, whole.size() / 2));
+  EXPECT_TRUE(portal.process().Running());
+  EXPECT_EQ(HttpGet(portal.base() + "/client/login").status, 200);
+  const std::string log = testsupport::ReadFile(portal.log_path());
+  EXPECT_NE(log.find("\"path\":\"/client/update.xml?1\",\"status\":200"), std::string::npos)
+      << log;
+}
+
 TEST(DemoPortalUpdate, OfferedInstallerIsSignedWithTheDeploymentsUpdateKey) {
   ASSERT_GE(sodium_init(), 0);
   RunningPortal portal({"--offer", "1.0.0.2"});
@@ -415,23 +446,29 @@ TEST(DemoPortalPages, PagesAssetsAndErrors) {
   EXPECT_EQ(HttpGet(portal.base() + "/client/login", {}, "POST").status, 405);
 }
 
-// The start-up benchmark's beacon: only the login page carries it, and only when asked.
-TEST(DemoPortalPages, LoadBeaconOnLoginPageOnlyWhenAskedAndAnsweredWithNoContent) {
+// The start-up benchmark's beacon: only the login and game pages carry it, and only when
+// asked; it reports the page it came from.
+TEST(DemoPortalPages, LoadBeaconOnLoginAndGamePagesOnlyWhenAskedAndAnsweredWithNoContent) {
   for (const bool beacon : {false, true}) {
     SCOPED_TRACE(beacon ? "--load-beacon" : "default");
     RunningPortal portal(beacon ? std::vector<std::string>{"--load-beacon"}
                                 : std::vector<std::string>{});
     ASSERT_TRUE(portal.ok()) << portal.Stderr();
-    const HttpReply login = HttpGet(portal.base() + "/client/login");
-    ASSERT_EQ(login.status, 200);
-    EXPECT_EQ(login.body.find("{{"), std::string::npos);
-    EXPECT_EQ(login.body.find("/client/loaded") != std::string::npos, beacon);
-    for (const char* other : {"/", "/client/choose", "/joingame/code?server=1"}) {
+    for (const char* page : {"/client/login", "/joingame/code?server=1"}) {
+      const HttpReply r = HttpGet(portal.base() + page);
+      ASSERT_EQ(r.status, 200) << page;
+      EXPECT_EQ(r.body.find("{{"), std::string::npos) << page;
+      EXPECT_EQ(r.body.find("/client/loaded") != std::string::npos, beacon) << page;
+      EXPECT_EQ(r.body.find("location.pathname+location.search") != std::string::npos, beacon)
+          << page;
+    }
+    for (const char* other : {"/", "/client/choose", "/pay"}) {
       EXPECT_EQ(HttpGet(portal.base() + other).body.find("/client/loaded"), std::string::npos)
           << other;
     }
 
-    const HttpReply loaded = HttpGet(portal.base() + "/client/loaded?t=1700000000123");
+    const std::string path = "/client/loaded?t=1700000000123&page=%2Fclient%2Flogin";
+    const HttpReply loaded = HttpGet(portal.base() + path);
     EXPECT_EQ(loaded.status, 204);
     EXPECT_EQ(loaded.body, "");
     EXPECT_EQ(loaded.Header("cache-control"), "no-store");
@@ -439,8 +476,55 @@ TEST(DemoPortalPages, LoadBeaconOnLoginPageOnlyWhenAskedAndAnsweredWithNoContent
     ASSERT_FALSE(lines.empty());
     LogLine last(lines.back());
     ASSERT_TRUE(last.valid()) << lines.back();
-    EXPECT_EQ(last.Get("path"), "/client/loaded?t=1700000000123");
+    EXPECT_EQ(last.Get("path"), path);
     EXPECT_EQ(last.Int("status"), 204);
+  }
+}
+
+// The benchmark of entering a game: with --hold-enter the login page asks /client/enter,
+// which stays unanswered (and unlogged) until the portal gets SIGUSR1; without the option
+// the page has no such script and the address is unknown.
+TEST(DemoPortalPages, EntryIsHeldUntilTheSignalOnlyWhenAsked) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "--hold-enter" : "default");
+    RunningPortal portal(hold ? std::vector<std::string>{"--hold-enter"}
+                              : std::vector<std::string>{});
+    ASSERT_TRUE(portal.ok()) << portal.Stderr();
+    const HttpReply login = HttpGet(portal.base() + "/client/login");
+    EXPECT_EQ(login.body.find("{{"), std::string::npos);
+    EXPECT_EQ(login.body.find("/client/enter") != std::string::npos, hold);
+    if (!hold) {
+      EXPECT_EQ(HttpGet(portal.base() + "/client/enter").status, 404);
+      continue;
+    }
+
+    std::atomic<bool> answered{false};
+    HttpReply reply;
+    std::thread asker([&] {
+      reply = HttpGet(portal.base() + "/client/enter");
+      answered = true;
+    });
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(answered.load());
+    EXPECT_EQ(testsupport::ReadFile(portal.log_path()).find("/client/enter"), std::string::npos);
+    // The request may still be on its way: the signal is repeated until it is answered.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+      portal.process().Signal(SIGUSR1);
+      std::this_thread::sleep_for(100ms);
+    }
+    asker.join();
+    ASSERT_TRUE(answered.load());
+    EXPECT_EQ(reply.status, 204);
+    EXPECT_EQ(reply.Header("cache-control"), "no-store");
+    const auto lines = portaltest::LogLines(testsupport::ReadFile(portal.log_path()));
+    ASSERT_FALSE(lines.empty());
+    LogLine last(lines.back());
+    EXPECT_EQ(last.Get("path"), "/client/enter");
+    EXPECT_EQ(last.Int("status"), 204);
+    // The portal goes on serving.
+    EXPECT_EQ(HttpGet(portal.base() + "/client/login").status, 200);
+    EXPECT_TRUE(portal.process().Running());
   }
 }
 

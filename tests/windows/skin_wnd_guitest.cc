@@ -164,6 +164,21 @@ TEST_F(SkinWndTest, WithoutACompositorTheShapeIsCutFromTheAlphaAndKeepsAChildWho
   // Taken out again, the hole opens.
   w.RemoveChild(child);
   EXPECT_TRUE(Shows(650, 350, kMagenta));
+
+  // The outline follows the picture's alpha: without the background only the buttons are
+  // left of the window; with it back, the outline is the one it had.
+  ASSERT_FALSE(ShapeContains(xid, 650, 350));
+  const std::vector<PixelRect> outline = w.shape_rects();
+  w.SetImageVisible("bg", false);
+  w.Invalidate();
+  EXPECT_TRUE(SpinUntil([&] { return !ShapeContains(xid, 25, 25); }));
+  EXPECT_TRUE(Shows(25, 25, kMagenta)) << Describe(At(25, 25));
+  EXPECT_TRUE(ShapeContains(xid, 1245, 15));
+  w.SetImageVisible("bg", true);
+  w.Invalidate();
+  EXPECT_TRUE(SpinUntil([&] { return ShapeContains(xid, 25, 25); }));
+  EXPECT_TRUE(Shows(25, 25, kSkinBlue)) << Describe(At(25, 25));
+  EXPECT_EQ(w.shape_rects(), outline);
 }
 
 TEST_F(SkinWndTest, WithACompositorTransparentPartsShowWhatLiesBehindAndWithoutOneAgainTheShape) {

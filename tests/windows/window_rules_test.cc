@@ -220,5 +220,53 @@ TEST(AlphaCoverage, EqualRowsMergeIntoOneRectangle) {
   EXPECT_TRUE(AlphaCoverage(nullptr, 10, 10, 40, 1).empty());
 }
 
+// The copy of the alpha that tells a translucent window when to cut its outline again:
+// only a change of alpha counts, anywhere in the picture (rows longer than the sixteen
+// pixels taken at a time, and their ends), padding aside.
+TEST(RefreshAlphaCopy, TellsAlphaChangesAndNothingElse) {
+  constexpr int kWidth = 37, kHeight = 4;
+  std::vector<std::uint8_t> alphas(kWidth * kHeight, 255);
+  alphas[0] = 0;
+  AlphaImage image(kWidth, kHeight, alphas, /*pad_words=*/3);
+  auto refresh = [](AlphaImage& i, std::vector<std::uint8_t>& copy) {
+    return RefreshAlphaCopy(reinterpret_cast<const std::uint8_t*>(i.words.data()), i.width,
+                            i.height, i.stride, copy);
+  };
+  std::vector<std::uint8_t> copy;
+  EXPECT_TRUE(refresh(image, copy));  // nothing to compare with yet
+  EXPECT_EQ(copy, alphas);
+  EXPECT_FALSE(refresh(image, copy));
+
+  struct Change {
+    const char* what;
+    int x, y;
+    std::uint32_t word;  // the pixel's new value
+    bool alpha_changed;
+  };
+  for (const Change& c : {Change{"colour only, opaque pixel", 2, 1, 0xFFFF0000u, false},
+                          Change{"colour only, second block", 20, 2, 0xFF00FF00u, false},
+                          Change{"alpha in the second block", 31, 1, 0xFE000000u, true},
+                          Change{"alpha of the last pixel", 36, 3, 0x80404040u, true},
+                          Change{"alpha of the first pixel", 0, 0, 0x01010101u, true},
+                          Change{"alpha back, other colour", 0, 0, 0x00000000u, true},
+                          Change{"padding beyond the row", 38, 2, 0x12345678u, false}}) {
+    SCOPED_TRACE(c.what);
+    image.words[static_cast<size_t>(c.y) * (image.stride / 4) + c.x] = c.word;
+    EXPECT_EQ(refresh(image, copy), c.alpha_changed);
+    if (c.x < image.width) {
+      EXPECT_EQ(copy[static_cast<size_t>(c.y) * image.width + c.x], c.word >> 24);
+    }
+    EXPECT_FALSE(refresh(image, copy));  // the copy has caught up
+  }
+
+  // Another size is a change, even with the same alphas; no picture clears the copy.
+  AlphaImage wider(kWidth + 1, kHeight, std::vector<std::uint8_t>((kWidth + 1) * kHeight, 255));
+  EXPECT_TRUE(refresh(wider, copy));
+  EXPECT_EQ(copy.size(), static_cast<size_t>((kWidth + 1) * kHeight));
+  EXPECT_TRUE(RefreshAlphaCopy(nullptr, 6, 4, 24, copy));
+  EXPECT_TRUE(copy.empty());
+  EXPECT_FALSE(RefreshAlphaCopy(nullptr, 6, 4, 24, copy));
+}
+
 }  // namespace
 }  // namespace ardentia

@@ -2,7 +2,7 @@
 //
 //   demo-portal [--port N] [--offer VERSION] [--offer-installer FILE] [--log FILE]
 //               [--config FILE] [--seed FILE] [--ready-file FILE] [--corrupt-installer]
-//               [--load-beacon]
+//               [--load-beacon] [--hold-enter] [--stall-update]
 //
 // Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot start (port taken, files
 // missing), 2 for bad options.
@@ -34,6 +34,11 @@ gboolean OnQuitSignal(gpointer loop) {
   return G_SOURCE_CONTINUE;
 }
 
+gboolean OnEnterSignal(gpointer portal) {
+  static_cast<demoportal::DemoPortal*>(portal)->ReleaseEnter();
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
   g_autofree gchar* ready_file = nullptr;
   gboolean corrupt_installer = FALSE;
   gboolean load_beacon = FALSE;
+  gboolean hold_enter = FALSE;
+  gboolean stall_update = FALSE;
   const GOptionEntry entries[] = {
       {"port", 'p', 0, G_OPTION_ARG_INT, &port,
        "Port on the loopback addresses (default 47800; 0 picks a free one)", "N"},
@@ -67,7 +74,12 @@ int main(int argc, char** argv) {
       {"corrupt-installer", 0, 0, G_OPTION_ARG_NONE, &corrupt_installer,
        "Serve an installer that does not match its signature", nullptr},
       {"load-beacon", 0, 0, G_OPTION_ARG_NONE, &load_beacon,
-       "The login page requests /client/loaded?t=<ms> on its load event (benchmarks)", nullptr},
+       "The login and game pages request /client/loaded?t=<ms>&page=<path> on their load "
+       "event (benchmarks)", nullptr},
+      {"hold-enter", 0, 0, G_OPTION_ARG_NONE, &hold_enter,
+       "The login page enters the game when the portal gets SIGUSR1 (benchmarks)", nullptr},
+      {"stall-update", 0, 0, G_OPTION_ARG_NONE, &stall_update,
+       "The update description stops half way and never ends (benchmarks)", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   g_autoptr(GOptionContext) context = g_option_context_new("- the Ardentia demo portal");
   g_option_context_add_main_entries(context, entries, nullptr);
@@ -138,8 +150,12 @@ int main(int argc, char** argv) {
   settings.pw_key = config.PwKey();
   settings.corrupt_installer = corrupt_installer;
   settings.load_beacon = load_beacon;
+  settings.hold_enter = hold_enter;
+  settings.stall_update = stall_update;
   demoportal::DemoPortal portal(std::move(settings), std::move(signer), &log);
   if (!portal.Listen(port, &problem)) return Fail(problem);
+  ardentia::MainLoopSource enter_source;
+  enter_source.Set(g_unix_signal_add(SIGUSR1, OnEnterSignal, &portal));
 
   const std::string address = "http://127.0.0.1:" + std::to_string(portal.port()) + "/";
   if (ready_file != nullptr &&
@@ -152,6 +168,7 @@ int main(int argc, char** argv) {
   g_main_loop_run(loop);
   int_source.Remove();
   term_source.Remove();
+  enter_source.Remove();
   if (ready_file != nullptr) g_unlink(ready_file);
   return 0;
 }

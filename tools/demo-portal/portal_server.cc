@@ -24,6 +24,14 @@ std::string Lookup(const std::string& name, bool* found) {
   return std::string(data != nullptr ? data : "", len);
 }
 
+// The request's path ("/" when empty) and raw query.
+std::pair<std::string, std::string> PathAndQuery(SoupServerMessage* msg) {
+  GUri* uri = soup_server_message_get_uri(msg);
+  const char* path = g_uri_get_path(uri);
+  const char* query = g_uri_get_query(uri);
+  return {path != nullptr && *path != '\0' ? path : "/", query != nullptr ? query : ""};
+}
+
 bool IsAssetName(const std::string& name) {
   if (name.empty() || name.front() == '.') return false;
   for (char c : name) {
@@ -43,11 +51,23 @@ const std::pair<const char*, const char*> kPages[] = {
     {"/joingame/code", "joingame/code.html"},
 };
 
-// Sent from the page's load event, so the request log shows when the document completed,
-// by the page's own clock (the same wall clock as the machine's).
+// Sent from the page's load event, so the request log shows when which document
+// completed, by the page's own clock (the same wall clock as the machine's).
 constexpr char kLoadBeacon[] =
     "<script>addEventListener('load',function(){"
-    "fetch('/client/loaded?t='+Date.now(),{cache:'no-store'}).catch(function(){});});"
+    "fetch('/client/loaded?t='+Date.now()+'&page='+"
+    "encodeURIComponent(location.pathname+location.search),{cache:'no-store'})"
+    ".catch(function(){});});"
+    "</script>";
+
+// The login page enters the game once the portal answers /client/enter: the player's
+// click on "进入游戏", with the moment of it carried to the game page.
+constexpr char kEnterWhenReleased[] =
+    "<script>addEventListener('load',function(){"
+    "fetch('/client/enter',{cache:'no-store'}).then(function(r){"
+    "if(!r.ok)return;var f=document.getElementById('login-form');"
+    "var e=document.createElement('input');e.type='hidden';e.name='entered';"
+    "e.value=Date.now();f.appendChild(e);f.submit();}).catch(function(){});});"
     "</script>";
 
 constexpr char kNotFound[] =
@@ -68,7 +88,40 @@ DemoPortal::DemoPortal(PortalSettings settings, std::unique_ptr<UpdateSigner> si
     : settings_(std::move(settings)), signer_(std::move(signer)), log_(log) {}
 
 DemoPortal::~DemoPortal() {
+  for (SoupServerMessage* msg : held_enter_) {
+    g_signal_handlers_disconnect_by_data(msg, this);
+    g_object_unref(msg);
+  }
+  held_enter_.clear();
   if (server_) soup_server_disconnect(server_.get());
+}
+
+int DemoPortal::ReleaseEnter() {
+  std::vector<SoupServerMessage*> held = std::move(held_enter_);
+  held_enter_.clear();
+  for (SoupServerMessage* msg : held) {
+    g_signal_handlers_disconnect_by_data(msg, this);
+    soup_server_message_set_status(msg, SOUP_STATUS_NO_CONTENT, nullptr);
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg),
+                                 "Cache-Control", "no-store");
+    Record(msg, SOUP_STATUS_NO_CONTENT);
+    soup_server_message_unpause(msg);
+    g_object_unref(msg);
+  }
+  return static_cast<int>(held.size());
+}
+
+void DemoPortal::OnHeldFinished(SoupServerMessage* msg, gpointer data) {
+  // The page went away before the entry was released.
+  auto* self = static_cast<DemoPortal*>(data);
+  auto& held = self->held_enter_;
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (*it != msg) continue;
+    held.erase(it);
+    g_signal_handlers_disconnect_by_data(msg, self);
+    g_object_unref(msg);
+    return;
+  }
 }
 
 bool DemoPortal::Listen(int port, std::string* error) {
@@ -111,17 +164,20 @@ void DemoPortal::OnRequest(SoupServer*, SoupServerMessage* msg, const char*, GHa
 
 void DemoPortal::Handle(SoupServerMessage* msg) {
   const std::string method = soup_server_message_get_method(msg);
-  GUri* uri = soup_server_message_get_uri(msg);
-  const char* raw_path = g_uri_get_path(uri);
-  const char* raw_query = g_uri_get_query(uri);
-  const std::string path = raw_path != nullptr && *raw_path != '\0' ? raw_path : "/";
-  const std::string query = raw_query != nullptr ? raw_query : "";
+  const auto [path, query] = PathAndQuery(msg);
   SoupMessageHeaders* request = soup_server_message_get_request_headers(msg);
   const char* host_header = soup_message_headers_get_one(request, "Host");
   const std::string host = LinkHost(host_header != nullptr ? host_header : "", port_);
 
   Reply reply;
   const bool readable = method == "GET" || method == "HEAD";
+  if (path == "/client/enter" && readable && settings_.hold_enter) {
+    // Held, and logged when it is answered.
+    soup_server_message_pause(msg);
+    held_enter_.push_back(static_cast<SoupServerMessage*>(g_object_ref(msg)));
+    g_signal_connect(msg, "finished", G_CALLBACK(OnHeldFinished), this);
+    return;
+  }
   if (path == "/__log" && readable) {
     // The log itself is not logged.
     reply.content_type = "application/x-ndjson; charset=utf-8";
@@ -139,17 +195,29 @@ void DemoPortal::Handle(SoupServerMessage* msg) {
   for (const auto& [name, value] : reply.headers) {
     soup_message_headers_replace(response, name.c_str(), value.c_str());
   }
-  if (!reply.content_type.empty()) {
+  if (settings_.stall_update && path == "/client/update.xml" && reply.status == SOUP_STATUS_OK) {
+    // The whole length is told and half the bytes are sent; the reply then waits for the
+    // rest for good, until the client goes.
+    soup_message_headers_replace(response, "Content-Type", reply.content_type.c_str());
+    soup_message_headers_set_content_length(response, static_cast<goffset>(reply.body.size()));
+    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_COPY,
+                             reply.body.data(), reply.body.size() / 2);
+  } else if (!reply.content_type.empty()) {
     soup_server_message_set_response(msg, reply.content_type.c_str(), SOUP_MEMORY_COPY,
                                      reply.body.data(), reply.body.size());
   }
   if (path == "/__log") return;
-
   // Recorded before the reply leaves, so a client that has its answer finds the line.
+  Record(msg, reply.status);
+}
+
+void DemoPortal::Record(SoupServerMessage* msg, int status) {
+  const auto [path, query] = PathAndQuery(msg);
+  SoupMessageHeaders* request = soup_server_message_get_request_headers(msg);
   RequestLogEntry entry;
-  entry.method = method;
+  entry.method = soup_server_message_get_method(msg);
   entry.path = query.empty() ? path : path + "?" + RedactQuery(query);
-  entry.status = reply.status;
+  entry.status = status;
   for (const char* name : kLoggedHeaders) {
     const char* value = soup_message_headers_get_list(request, name);
     if (value == nullptr) continue;
@@ -210,8 +278,9 @@ void DemoPortal::ServePage(const std::string& resource, const std::string& host,
     return;
   }
   reply->content_type = ContentTypeFor(resource);
-  reply->body = FillTemplate(
-      text, {{"HOST", host}, {"LOAD_BEACON", settings_.load_beacon ? kLoadBeacon : ""}});
+  reply->body = FillTemplate(text, {{"HOST", host},
+                                    {"LOAD_BEACON", settings_.load_beacon ? kLoadBeacon : ""},
+                                    {"ENTER_GAME", settings_.hold_enter ? kEnterWhenReleased : ""}});
   reply->headers.emplace_back("Cache-Control", "no-cache");
 }
 

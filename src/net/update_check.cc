@@ -7,9 +7,11 @@
 #include <tinyxml2.h>
 
 #include "config/client_config.h"
+#include "config/file_ops.h"
 #include "config/host_ops.h"
 #include "config/text_codec.h"
 #include "net/download_thread.h"
+#include "net/off_thread.h"
 #include "net/user_info.h"
 
 namespace ardentia {
@@ -54,12 +56,8 @@ std::optional<std::string> DecodeBase64(std::string_view text, size_t size) {
   return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  g_autofree gchar* text = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &len, nullptr)) return false;
-  bytes.assign(text, len);
-  return true;
+bool ReadDescriptionBytes(const std::string& path, std::string& bytes) {
+  return ReadFileLimited(path, kUpdateDescriptionLimit.bytes, &bytes) == ReadResult::kRead;
 }
 
 }  // namespace
@@ -90,6 +88,25 @@ std::optional<UpdateOffer> ParseUpdateDescription(std::string_view bytes) {
   const std::string encoding = DocumentEncoding(doc);
   return UpdateOffer{Attribute(client, "version", encoding), Attribute(client, "url", encoding),
                      Attribute(client, "signature", encoding)};
+}
+
+std::optional<UpdateOffer> ReadDescriptionFile(const std::string& downloaded,
+                                               const std::string& scratch) {
+  std::optional<UpdateOffer> offer;
+  std::string bytes;
+  if (ReadDescriptionBytes(downloaded, bytes)) {
+    // The scratch copy, written whole or not at all; being scratch, not flushed to disk.
+    const bool written = ReplaceFileWhole(scratch, bytes, 0644, /*durable=*/false);
+    std::string description;
+    if (written && ReadDescriptionBytes(scratch, description)) {
+      offer = ParseUpdateDescription(description);
+    } else {
+      offer = ParseUpdateDescription(bytes);
+    }
+    if (written) g_unlink(scratch.c_str());
+  }
+  g_unlink(downloaded.c_str());
+  return offer;
 }
 
 bool VerifyInstallerSignature(const std::string& path, std::string_view signature_base64,
@@ -125,9 +142,13 @@ CUpdateCheck::CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::st
       window_(window),
       client_dir_(std::move(client_dir)),
       update_key_(std::move(update_key)),
-      actions_(std::move(actions)) {}
+      actions_(std::move(actions)),
+      cancellable_(GObjectRef<GCancellable>::Take(g_cancellable_new())) {}
 
-std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message) {
+CUpdateCheck::~CUpdateCheck() { g_cancellable_cancel(cancellable_.get()); }
+
+std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message,
+                                          const SizeLimit& limit) {
   if (url.empty() || worker_ == nullptr) return -1;
   CDownloadThread::THREAD_PARAM_DOWN job;
   job.label = url;
@@ -135,12 +156,13 @@ std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned messa
   job.message = message;
   job.retry = false;
   job.window = window_;
+  job.sizeLimit = limit;
   return worker_->AddJob(std::move(job));
 }
 
 void CUpdateCheck::CheckForUpdate(std::string_view config_param, std::int64_t now) {
   if (config_param.empty() || worker_ == nullptr) return;
-  AddDownloadJob(UpdateRequestUrl(config_param, now), kMsgUpdateReady);
+  AddDownloadJob(UpdateRequestUrl(config_param, now), kMsgUpdateReady, kUpdateDescriptionLimit);
   worker_->SetJobsPending();
 }
 
@@ -150,37 +172,26 @@ void CUpdateCheck::OnDescriptionReady(std::int32_t job_id) {
   worker_->GetResult(job_id, result);
   const std::string downloaded = result.url;
   if (downloaded.empty()) return;
-
-  std::string bytes;
-  if (ReadWholeFile(downloaded, bytes)) {
-    // The scratch copy in the client's directory, written whole or not at all. When it
-    // cannot be written the description is read from the downloaded file itself, never
-    // from a copy some earlier run left there.
-    const std::string scratch = client_dir_ + "/" + kScratchName;
-    const bool written = g_file_set_contents(scratch.c_str(), bytes.data(),
-                                             static_cast<gssize>(bytes.size()), nullptr);
-    std::string description;
-    if (written && ReadWholeFile(scratch, description)) {
-      ReadDescription(description);
-    } else {
-      ReadDescription(bytes);
-    }
-    worker_->SetJobsPending();
-    if (written) g_unlink(scratch.c_str());
-  }
-  g_unlink(downloaded.c_str());
+  const std::string scratch = client_dir_ + "/" + kScratchName;
+  RunOffThread<std::optional<UpdateOffer>>(
+      cancellable_.get(),
+      [downloaded, scratch](GCancellable*) { return ReadDescriptionFile(downloaded, scratch); },
+      [this](std::optional<UpdateOffer> offer) { OnDescriptionRead(offer); });
 }
 
-void CUpdateCheck::ReadDescription(std::string_view bytes) {
-  std::optional<UpdateOffer> offer = ParseUpdateDescription(bytes);
-  if (!offer || !IsNewerVersion(offer->version) || offer->url.empty()) return;
-  // An installer that could never be started is not fetched at all.
-  if (update_key_.empty() || offer->signature.empty()) {
-    g_debug("update %s offered without a way to check it; ignored", offer->version.c_str());
-    return;
+void CUpdateCheck::OnDescriptionRead(const std::optional<UpdateOffer>& offer) {
+  if (offer && IsNewerVersion(offer->version) && !offer->url.empty()) {
+    // An installer that could never be started is not fetched at all.
+    if (update_key_.empty() || offer->signature.empty()) {
+      g_debug("update %s offered without a way to check it; ignored", offer->version.c_str());
+    } else {
+      const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady, kInstallerLimit);
+      if (id >= 0) installer_signatures_[id] = offer->signature;
+    }
   }
-  const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady);
-  if (id >= 0) installer_signatures_[id] = offer->signature;
+  // Starts the installer job, when one was queued.
+  worker_->SetJobsPending();
+  if (on_step_done) on_step_done();
 }
 
 void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
@@ -191,18 +202,32 @@ void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
   if (installer.empty()) return;
 
   auto expected = installer_signatures_.find(job_id);
-  if (update_key_.empty() || expected == installer_signatures_.end() ||
-      !VerifyInstallerSignature(installer, expected->second, update_key_)) {
+  if (update_key_.empty() || expected == installer_signatures_.end()) {
+    OnInstallerChecked(installer, false);
+    return;
+  }
+  const std::string signature = expected->second;
+  installer_signatures_.erase(expected);
+  RunOffThread<bool>(
+      cancellable_.get(),
+      [installer, signature, key = update_key_](GCancellable*) {
+        return VerifyInstallerSignature(installer, signature, key);
+      },
+      [this, installer](bool verified) { OnInstallerChecked(installer, verified); });
+}
+
+void CUpdateCheck::OnInstallerChecked(const std::string& installer, bool verified) {
+  if (!verified) {
     // Downloaded code that is not the portal's own never runs.
     g_debug("installer rejected: its signature does not verify");
     g_unlink(installer.c_str());
-    return;
+  } else {
+    g_chmod(installer.c_str(), 0700);
+    LaunchProcess(QuoteCommandPath(installer));
+    if (actions_.hide_windows) actions_.hide_windows();
+    if (actions_.request_exit) actions_.request_exit();
   }
-  installer_signatures_.erase(expected);
-  g_chmod(installer.c_str(), 0700);
-  LaunchProcess(QuoteCommandPath(installer));
-  if (actions_.hide_windows) actions_.hide_windows();
-  if (actions_.request_exit) actions_.request_exit();
+  if (on_step_done) on_step_done();
 }
 
 }  // namespace ardentia

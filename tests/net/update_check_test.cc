@@ -168,7 +168,11 @@ class UpdateFlowTest : public testing::Test {
     check_ = std::make_unique<CUpdateCheck>(
         &worker_, frame_.handle(), client_dir_.path(), update_key,
         CUpdateCheck::Actions{[this] { ++hidden_; }, [this] { ++exits_; }});
+    check_->on_step_done = [this] { ++steps_; };
   }
+  // Waits until the description (and, when one arrived, the installer) handed to
+  // another thread has been dealt with back on this thread.
+  bool WaitSteps(int n) { return SpinUntil([&] { return steps_ >= n; }); }
 
   void ServeDescription(const std::string& version, const std::string& signature,
                         const std::string& installer_path = "/files/setup.run") {
@@ -215,6 +219,7 @@ class UpdateFlowTest : public testing::Test {
   std::string installer_;
   int hidden_ = 0;
   int exits_ = 0;
+  int steps_ = 0;
 };
 
 TEST_F(UpdateFlowTest, NewerSignedInstallerIsStartedThenWindowsHideAndTheClientExits) {
@@ -261,6 +266,7 @@ struct RefusedCase {
   const char* what;
   enum { kTampered, kWrongKey, kNoKey, kNoSignature, kMissingInstaller } how;
   bool installer_fetched;
+  int steps;  // the description read, and a downloaded installer checked
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
@@ -280,7 +286,9 @@ TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
 
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
+  ASSERT_TRUE(WaitSteps(c.steps));
   EXPECT_EQ(frame_.Count(kMsgInstallerReady), c.installer_fetched ? 1 : 0);
   EXPECT_EQ(server_.RequestCount("/files/setup.run"), c.installer_fetched ? 1 : 0);
   testsupport::SpinFor(200ms);
@@ -293,12 +301,12 @@ TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedInstallerTest,
-    testing::Values(RefusedCase{"tampered_installer", RefusedCase::kTampered, true},
-                    RefusedCase{"wrong_key", RefusedCase::kWrongKey, true},
-                    RefusedCase{"no_update_key", RefusedCase::kNoKey, false},
-                    RefusedCase{"no_signature", RefusedCase::kNoSignature, false},
+    testing::Values(RefusedCase{"tampered_installer", RefusedCase::kTampered, true, 2},
+                    RefusedCase{"wrong_key", RefusedCase::kWrongKey, true, 2},
+                    RefusedCase{"no_update_key", RefusedCase::kNoKey, false, 1},
+                    RefusedCase{"no_signature", RefusedCase::kNoSignature, false, 1},
                     RefusedCase{"installer_download_fails", RefusedCase::kMissingInstaller,
-                                true}),
+                                true, 1}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.what; });
 
 class NotNewerTest : public UpdateFlowTest, public testing::WithParamInterface<const char*> {};
@@ -309,6 +317,7 @@ TEST_P(NotNewerTest, EqualOrOlderVersionDownloadsNothing) {
   MakeCheck(key_.PublicBase64());
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
   EXPECT_EQ(server_.RequestCount("/files/setup.run"), 0);
   EXPECT_EQ(exits_, 0);
@@ -324,6 +333,7 @@ TEST_F(UpdateFlowTest, NewerVersionWithoutUrlQueuesNothing) {
   MakeCheck(key_.PublicBase64());
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
   EXPECT_EQ(server_.Requests().size(), 2u);  // the description and the last job only
 }

@@ -9,7 +9,10 @@ build_pkgs=(build-essential ccache cmake ninja-build pkg-config libglib2.0-dev-b
   fonts-noto-cjk fonts-dejavu-core)
 run_pkgs=(xvfb openbox xcompmgr trayer xdotool imagemagick x11-utils xauth dbus-x11 curl
   xdg-utils libgl1-mesa-dri at-spi2-core)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2)
+# clang and its runtimes build the fuzz targets (libFuzzer, ASan, UBSan); llvm-14 brings
+# the symbolizer that names the frames of a report.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils iproute2
+  clang-14 libclang-rt-14-dev llvm-14)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

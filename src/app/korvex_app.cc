@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "app/main_frame.h"
+#include "app/startup_guard.h"
 #include "config/client_config.h"
 #include "config/start_values.h"
 
@@ -19,26 +20,34 @@ std::string ProgramClass(const std::string& user_client_about) {
 std::string FirstToken(const char* argv0) {
   std::string token = argv0 != nullptr ? argv0 : "";
   if (!token.empty() && token.find('/') == std::string::npos) {
-    gchar* found = g_find_program_in_path(token.c_str());
+    g_autofree gchar* found = g_find_program_in_path(token.c_str());
     if (found != nullptr) token = found;
-    g_free(found);
   }
   return token;
 }
 
 namespace {
 
+bool g_loop_ended = false;
+
 gboolean OnTerminationSignal(gpointer) {
   // An interrupted client shuts down the way every exit does.
   if (CMainFrame* frame = MainFrame()) {
     PostCommand(frame->handle(), kIdAppExit);
-  } else if (gtk_main_level() > 0) {
-    gtk_main_quit();
+  } else {
+    EndMessageLoop();
   }
   return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
+
+void EndMessageLoop() {
+  g_loop_ended = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+bool MessageLoopEnded() { return g_loop_ended; }
 
 CKorvexApp::CKorvexApp() = default;
 CKorvexApp::~CKorvexApp() = default;
@@ -49,7 +58,16 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   // on a Wayland session it runs through XWayland. Limiting the backends also keeps
   // the others from creating folders while they probe for a display.
   gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(&argc, &argv)) {
+  StartupGuard::Step("opening the display");
+  // The start values come from the command line as given. GTK would take its own options
+  // (--class, --name, --display, --gtk-module, ...) out of it and act on them, so it is
+  // given the program name alone.
+  std::vector<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  char* gtk_args[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  int gtk_argc = argc > 0 ? 1 : 0;
+  char** gtk_argv = gtk_args;
+  if (!gtk_init_check(&gtk_argc, &gtk_argv)) {
     std::fprintf(stderr,
                  "%s: cannot open the display. The client needs a graphical desktop "
                  "session (X11 or XWayland); is DISPLAY set?\n",
@@ -57,12 +75,11 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
     return false;
   }
 
-  std::vector<std::string> tokens;
-  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] != nullptr ? argv[i] : "");
   const std::string start_parameter =
       DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');
   const std::string launch_argument = LaunchArgument(tokens);
 
+  StartupGuard::Step("reading the configuration");
   config_ = ClientConfig::Instance();
 
   gdk_set_program_class(ProgramClass(config_->UserClientAbout()).c_str());
@@ -70,6 +87,7 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   g_unix_signal_add(SIGINT, OnTerminationSignal, nullptr);
   g_unix_signal_add(SIGTERM, OnTerminationSignal, nullptr);
 
+  StartupGuard::Step("creating the main frame");
   main_frame_ = std::make_unique<CMainFrame>();
   main_frame_->SetStartValues(start_parameter, launch_argument);
   if (!main_frame_->Create()) {
@@ -89,8 +107,11 @@ int CKorvexApp::ExitInstance() {
 }
 
 int CKorvexApp::Run(int argc, char** argv) {
+  StartupGuard guard(argc > 0 && argv[0] != nullptr ? argv[0] : "client");
   if (!InitInstance(argc, argv)) return 1;
-  if (main_frame_) gtk_main();
+  // A termination signal during start-up is answered here, once the start-up is done.
+  if (guard.Finish()) EndMessageLoop();
+  if (main_frame_ && !MessageLoopEnded()) gtk_main();
   return ExitInstance();
 }
 

@@ -31,6 +31,12 @@ class CKorvexApp {
   std::unique_ptr<CMainFrame> main_frame_;
 };
 
+// Ends the client's message loop: at once when it runs, and before it starts when the
+// request comes during start-up. Every exit request ends here.
+void EndMessageLoop();
+// True once the loop has been asked to end.
+bool MessageLoopEnded();
+
 // "Velmora.%s.1" with userClientAbout: the program class of the client's windows.
 std::string ProgramClass(const std::string& user_client_about);
 

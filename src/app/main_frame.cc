@@ -5,6 +5,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "app/korvex_app.h"
+#include "app/startup_guard.h"
 #include "app/tray_rules.h"
 #include "config/client_config.h"
 #include "config/host_ops.h"
@@ -18,6 +20,20 @@
 namespace ardentia {
 namespace {
 CMainFrame* g_main_frame = nullptr;
+
+// Answers every modal dialog on screen with "no answer": a dialog that is being run
+// (gtk_dialog_run) returns at once; the client's questions take that as not confirmed.
+void EndOpenQuestions() {
+  g_autolist(GtkWindow) toplevels = gtk_window_list_toplevels();
+  // Held while the list is walked: an answered dialog may destroy itself.
+  for (GList* t = toplevels; t != nullptr; t = t->next) g_object_ref(t->data);
+  for (GList* t = toplevels; t != nullptr; t = t->next) {
+    GtkWidget* w = GTK_WIDGET(t->data);
+    if (GTK_IS_DIALOG(w) && gtk_window_get_modal(GTK_WINDOW(w)) && gtk_widget_get_visible(w)) {
+      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_NONE);
+    }
+  }
+}
 }  // namespace
 
 CMainFrame* MainFrame() { return g_main_frame; }
@@ -92,18 +108,27 @@ bool CMainFrame::OnCreate() {
 
   tray_menu_.Load();
 
+  StartupGuard::Step("reading the skin");
   skin_document_ = SkinDocument::Instance();
   // Both windows start hidden; whether they could be created is not looked at.
+  StartupGuard::Step("creating the login window");
   login_window_ = std::make_unique<CHtmlWnd>("MAINWND");
   login_window_->Create(nullptr, kSkinWindowExStyle, kSkinWindowStyle);
+  StartupGuard::Step("creating the game window");
   game_window_ = NewGameWindow(kSkinWindowExStyle);
 
   if (CIEWnd* holder = login_window_->holder()) holder->view().Navigate(config->HomeUrl());
 
+  StartupGuard::Step("showing the first window");
   // The first window: the game page for the start parameter, else the launch argument's
   // game, else the login window.
   if (!start_parameter_.empty()) {
-    const std::string url = GetUserInfo(0);
+    std::string url;
+    {
+      // The request has a time limit of its own.
+      StartupGuard::BoundedWait wait("asking the portal for the game page");
+      url = GetUserInfo(0);
+    }
     if (!url.empty()) {
       SwitchToGame(url);
     } else {
@@ -277,10 +302,14 @@ void CMainFrame::StopDownloadWorker() {
 }
 
 void CMainFrame::OnAppExit() {
+  // A question still open (the login window's quit question) runs a loop of its own,
+  // which ending the message loop does not end: the exit answers it first, so the client
+  // exits now rather than after the question, whatever its answer.
+  EndOpenQuestions();
   // The frame is the main window: closing it ends the message loop. The frame object
   // itself is deleted by the application after the loop.
   if (window_) gtk_widget_hide(window_.get());
-  gtk_main_quit();
+  EndMessageLoop();
 }
 
 }  // namespace ardentia

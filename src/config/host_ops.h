@@ -9,8 +9,19 @@
 namespace ardentia {
 
 // whole: the running executable's full path (M). Otherwise the client directory: M up to,
-// not including, its last '/'. A path without '/' is returned whole in both forms.
+// not including, its last '/'. A path without '/' is returned whole in both forms. The
+// executable is the client's own file, also when it was started through the dynamic
+// loader (`ld.so ./client`); empty when that file cannot be told for sure.
 std::string GetModulePath(bool whole);
+
+// True when the client was started through the dynamic loader: the program the system
+// started, /proc/self/exe, is then the loader's file, not the client's.
+bool StartedThroughLoader();
+
+// A path that names the client's running executable file: /proc/self/exe, which follows
+// the file wherever it is renamed; started through the loader, the client's own file as
+// it is named now. Empty when it cannot be told.
+std::string RunningImagePath();
 // The directory form of a given path, by the same rule.
 std::string ModuleDirectory(std::string_view path);
 

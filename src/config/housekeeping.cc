@@ -1,7 +1,14 @@
 #include "config/housekeeping.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include "app/korvex_app.h"
 #include "config/client_config.h"
@@ -31,10 +38,14 @@ std::string CaseFolded(std::string_view s) {
 // The running file takes the product's name E; a copy of it goes back under the name it
 // was started by, M. The three steps are each tried whatever the one before gave.
 void GiveProductName(const std::string& m, const std::string& e, const std::string& running) {
+  // A file another running client executes stays where it is (the rename then fails);
   // unlink, not remove: a folder named E is never deleted.
-  if (g_unlink(e.c_str()) != 0) g_debug("housekeeping: %s not deleted", e.c_str());
+  if (IsRunningClientExecutable(e) || g_unlink(e.c_str()) != 0) {
+    g_debug("housekeeping: %s not deleted", e.c_str());
+  }
   // The process keeps running from the renamed file; /proc/self/exe names E from here on.
-  if (g_rename(m.c_str(), e.c_str()) != 0) g_debug("housekeeping: %s not renamed", m.c_str());
+  // A file still named E is not replaced.
+  if (!RenameNoReplace(m, e)) g_debug("housekeeping: %s not renamed", m.c_str());
   // While M is still the running program's file (the rename failed) it is not replaced.
   if (SameFile(m, running) || !CopyFileWhole(e, m)) {
     g_debug("housekeeping: no copy of %s left as %s", e.c_str(), m.c_str());
@@ -135,10 +146,42 @@ std::string InstallIcon(const std::string& theme_dir, const std::string& name, i
   return CreateFileWhole(path, png, 0644) ? path : std::string();
 }
 
+RunningExecutableLock::RunningExecutableLock(const std::string& path) {
+  if (path.empty()) return;
+  fd_ = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd_ < 0) return;
+  // Shared: any number of running clients may hold it. Only a check takes it exclusively,
+  // and for a moment.
+  if (flock(fd_, LOCK_SH) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+RunningExecutableLock::~RunningExecutableLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool IsRunningClientExecutable(const std::string& path) {
+  const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) return false;
+  struct stat st;
+  bool running = false;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+    } else {
+      running = errno == EWOULDBLOCK;
+    }
+  }
+  close(fd);
+  return running;
+}
+
 HousekeepingPaths CurrentHousekeepingPaths() {
   HousekeepingPaths paths;
   paths.module_path = GetModulePath(true);
-  paths.running_image = "/proc/self/exe";
+  paths.running_image = RunningImagePath();
   // GLib reads $XDG_CONFIG_HOME/user-dirs.dirs and falls back to $HOME/Desktop.
   const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
   if (desktop != nullptr && Canonical(desktop) != Canonical(g_get_home_dir())) {
@@ -148,7 +191,12 @@ HousekeepingPaths CurrentHousekeepingPaths() {
   return paths;
 }
 
-void EnableExecutableHousekeeping() { g_housekeeping_enabled = true; }
+void EnableExecutableHousekeeping() {
+  g_housekeeping_enabled = true;
+  // Held until the process ends.
+  static RunningExecutableLock* own = new RunningExecutableLock(RunningImagePath());
+  if (!own->held()) g_debug("housekeeping: the running executable is not marked");
+}
 
 void RunHousekeeping(const ClientConfig& config) {
   if (!g_housekeeping_enabled) return;
@@ -164,7 +212,11 @@ void RunHousekeeping(const ClientConfig& config, const HousekeepingPaths& paths)
   // What the client entry starts: E. When E and M differ only in case they name one file
   // where names ignore case; here, on a file system that keeps case, that file is M.
   std::string target = e;
-  if (SameNameIgnoringCase(e, m)) {
+  if (m.empty()) {
+    // The client's own file is not known (started through the loader from a file that
+    // cannot be told): nothing to rename, and no entry that could start the wrong file.
+    target.clear();
+  } else if (SameNameIgnoringCase(e, m)) {
     target = m;
   } else if (!config.GetSwitch("noRename") && !about.empty() &&
              SameFile(m, paths.running_image)) {
@@ -179,7 +231,8 @@ void RunHousekeeping(const ClientConfig& config, const HousekeepingPaths& paths)
   const std::string client_file = desktop + "/" + about + ".desktop";
   const std::string gw_link = config.GwLink();
   const std::string site_file = desktop + "/" + gw_link + ".desktop";
-  const bool want_client = !config.GetSwitch("noLink") && !PathExists(client_file);
+  const bool want_client =
+      !target.empty() && !config.GetSwitch("noLink") && !PathExists(client_file);
   const bool want_site = !config.GetSwitch("noGWLink") && !PathExists(site_file);
   if (!want_client && !want_site) return;
 

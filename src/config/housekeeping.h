@@ -15,7 +15,7 @@ class ClientConfig;
 
 // Where the housekeeping acts.
 struct HousekeepingPaths {
-  std::string module_path;    // M, the running executable's file
+  std::string module_path;    // M, the running executable's file; empty when unknown
   std::string running_image;  // names the running program's file ("/proc/self/exe")
   std::string desktop_dir;    // the desktop folder; empty when the user has none
   std::string icon_theme_dir; // the user's hicolor icon folder
@@ -29,14 +29,36 @@ HousekeepingPaths CurrentHousekeepingPaths();
 
 // The housekeeping acts on the running program's own file, so only the client program
 // itself turns it on (from main). A test program that creates the process-wide record in
-// process neither renames itself nor writes desktop entries.
+// process neither renames itself nor writes desktop entries. The client also marks its
+// own executable as running (RunningExecutableLock) for the rest of its life.
 void EnableExecutableHousekeeping();
+
+// A shared lock on a program file, held while the object lives. A running client holds
+// one on its own executable, so that another copy's housekeeping can tell a file that a
+// running client executes and leave it in place. The lock goes with the file, not its
+// name: it stays on the file when the file is renamed.
+class RunningExecutableLock {
+ public:
+  explicit RunningExecutableLock(const std::string& path);
+  ~RunningExecutableLock();
+  RunningExecutableLock(const RunningExecutableLock&) = delete;
+  RunningExecutableLock& operator=(const RunningExecutableLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// True when a running client holds its lock on the regular file `path` names.
+bool IsRunningClientExecutable(const std::string& path);
 
 // Runs the housekeeping for the process-wide record when it is enabled.
 void RunHousekeeping(const ClientConfig& config);
 // Runs it with the given paths, in order: the rename of M to E with the copy back to M,
 // the desktop folder (created if missing), the client entry, the site entry. Every step
-// fails silently and the next one is tried.
+// fails silently and the next one is tried. A file E that a running client executes is
+// neither deleted nor replaced; without M (its file cannot be told) nothing is renamed
+// and no client entry is written.
 void RunHousekeeping(const ClientConfig& config, const HousekeepingPaths& paths);
 
 // E: the folder of `module_path` (up to and including its last '/') followed by `name`;

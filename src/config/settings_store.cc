@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "config/client_config.h"
@@ -66,6 +67,18 @@ bool KeepAside(const std::string& path, const char* why) {
   return false;
 }
 
+// Reads a settings file's text, comments and translations kept for the write back. A
+// text over kSettingsFileLimit is no settings file, as the file would not be.
+bool LoadText(GKeyFile* kf, std::string_view text) {
+  if (static_cast<std::int64_t>(text.size()) > kSettingsFileLimit) return false;
+  // An editor's UTF-8 byte-order mark is no part of the first line.
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  return g_key_file_load_from_data(
+      kf, text.data(), text.size(),
+      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+      nullptr);
+}
+
 // The settings file's content, or an empty one when there is no file yet (a new key file
 // for the caller to unref). Null when the file can be neither read nor created: then
 // nothing may be written.
@@ -83,15 +96,12 @@ GKeyFile* OpenOrCreate(const std::string& path) {
     case ReadResult::kRead:
       break;
   }
-  // An editor's UTF-8 byte-order mark is no part of the first line.
-  std::string_view data = text;
-  if (data.starts_with(kUtf8Bom)) data.remove_prefix(kUtf8Bom.size());
-  const bool parsed = g_key_file_load_from_data(
-      kf, data.data(), data.size(),
-      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), nullptr);
+  const bool parsed = LoadText(kf, text);
   if (parsed) return g_steal_pointer(&kf);
   // Not a key file: what the user had is kept aside, never overwritten.
-  return KeepAside(path, "is not a key file") ? g_steal_pointer(&kf) : nullptr;
+  // What GLib parsed before it gave up is not kept: the client starts a new file.
+  if (!KeepAside(path, "is not a key file")) return nullptr;
+  return g_key_file_new();
 }
 
 // The name under which `name` is stored: value names match ignoring case, as registry
@@ -106,13 +116,21 @@ std::string StoredName(GKeyFile* kf, std::string_view name) {
   return wanted;
 }
 
-bool Save(GKeyFile* kf, const std::string& path) {
+// `name` set to `text` in the settings group, under the name it is stored under.
+std::optional<std::string> TextWithValue(GKeyFile* kf, std::string_view name,
+                                         std::string_view text) {
+  g_key_file_set_string(kf, kSettingsGroup, StoredName(kf, name).c_str(),
+                        std::string(text).c_str());
   gsize len = 0;
   g_autofree gchar* data = g_key_file_to_data(kf, &len, nullptr);
-  if (data == nullptr) return false;
+  if (data == nullptr) return std::nullopt;
+  return std::string(data, len);
+}
+
+bool Save(const std::string& file_text, const std::string& path) {
   GStatBuf st;
   const unsigned mode = g_stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-  return ReplaceFileWhole(path, std::string_view(data, len), mode);
+  return ReplaceFileWhole(path, file_text, mode);
 }
 
 // The value as text, when it is one the store accepts.
@@ -145,9 +163,24 @@ bool WriteSettingsValue(const std::string& path, std::string_view name, std::str
   FolderLock lock(FolderOf(path));
   g_autoptr(GKeyFile) kf = OpenOrCreate(path);
   if (kf == nullptr) return false;
-  g_key_file_set_string(kf, kSettingsGroup, StoredName(kf, name).c_str(),
-                        std::string(text).c_str());
-  return Save(kf, path);
+  std::optional<std::string> file_text = TextWithValue(kf, name, text);
+  return file_text && Save(*file_text, path);
+}
+
+std::optional<int> ReadSettingsValue(std::string_view file_text, std::string_view name) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  std::string text;
+  if (!LoadText(kf, file_text) || !QueryValue(kf, std::string(name).c_str(), &text)) {
+    return std::nullopt;
+  }
+  return ParseSettingsValue(text);
+}
+
+std::optional<std::string> SettingsTextWithValue(std::string_view file_text,
+                                                 std::string_view name, std::string_view text) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  if (!LoadText(kf, file_text)) return std::nullopt;
+  return TextWithValue(kf, name, text);
 }
 
 void LoadUserSettings(ClientConfig& config) {

@@ -5,6 +5,7 @@
 #define ARDENTIA_CONFIG_SETTINGS_STORE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,16 @@ bool WriteSettingsValue(const std::string& path, std::string_view name, std::str
 
 // Writes AlwaysTop, UseHotKey and HotKey, in that order, each on its own.
 void WriteBackUserSettings(const ClientConfig& config);
+
+// The two steps above on a settings file's text instead of the file. The value `name` as
+// LoadUserSettings takes it: nothing when the text is not a key file (or is over
+// kSettingsFileLimit) or the value would be replaced.
+std::optional<int> ReadSettingsValue(std::string_view file_text, std::string_view name);
+// The file's new text after WriteSettingsValue stored `text` under `name`; nothing when
+// `file_text` is not a key file or is over kSettingsFileLimit (WriteSettingsValue would
+// keep it aside and start anew).
+std::optional<std::string> SettingsTextWithValue(std::string_view file_text,
+                                                 std::string_view name, std::string_view text);
 
 // A settings text read as atoi does: leading white space, an optional sign, the digits
 // up to the first other character; no digits give 0. Beyond the int range it is clamped.

@@ -10,12 +10,38 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
+// One conversion descriptor per direction and thread, opened on first use: opening one
+// costs far more than converting an attribute, and documents convert attribute by
+// attribute. Every conversion ends by returning it to its initial state.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(g_iconv_open(to, from)) {}
+  ~Converter() {
+    if (valid()) g_iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool valid() const { return cd_ != reinterpret_cast<GIConv>(-1); }
+  GIConv get() const { return cd_; }
+
+ private:
+  GIConv cd_;
+};
+
+GIConv ToUtf8() {
+  thread_local Converter converter("UTF-8", "GB18030");
+  return converter.valid() ? converter.get() : nullptr;
+}
+
+GIConv FromUtf8() {
+  thread_local Converter converter("GB18030", "UTF-8");
+  return converter.valid() ? converter.get() : nullptr;
+}
+
 // Converts with iconv, replacing each undecodable input byte by `fallback`.
-std::string ConvertLossy(std::string_view in, const char* to, const char* from,
-                         std::string_view fallback) {
+std::string ConvertLossy(std::string_view in, GIConv cd, std::string_view fallback) {
   std::string out;
-  GIConv cd = g_iconv_open(to, from);
-  if (cd == reinterpret_cast<GIConv>(-1)) return out;
+  if (cd == nullptr) return out;
   out.reserve(in.size() * 2);
   gchar* src = const_cast<gchar*>(in.data());
   gsize src_left = in.size();
@@ -35,13 +61,14 @@ std::string ConvertLossy(std::string_view in, const char* to, const char* from,
   }
   gchar* dst = buf;
   gsize dst_left = sizeof buf;
-  g_iconv(cd, nullptr, nullptr, &dst, &dst_left);  // flush shift state
+  g_iconv(cd, nullptr, nullptr, &dst, &dst_left);  // flush and reset the shift state
   out.append(buf, dst - buf);
-  g_iconv_close(cd);
   return out;
 }
 
 std::string ValidUtf8(std::string_view bytes) {
+  // An empty view may carry a null pointer, which GLib refuses outright.
+  if (bytes.empty()) return {};
   g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
   return valid;
 }
@@ -49,18 +76,25 @@ std::string ValidUtf8(std::string_view bytes) {
 }  // namespace
 
 std::string DecodeAnsi(std::string_view bytes) {
-  return ConvertLossy(bytes, "UTF-8", "GB18030", kReplacement);
+  return ConvertLossy(bytes, ToUtf8(), kReplacement);
 }
 
 std::string EncodeAnsi(std::string_view utf8) {
-  return ConvertLossy(utf8, "GB18030", "UTF-8", "?");
+  return ConvertLossy(utf8, FromUtf8(), "?");
 }
 
 std::string DecodeDeclared(std::string_view bytes, std::string_view encoding) {
   std::string enc(encoding);
   for (char& c : enc) c = g_ascii_tolower(c);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8") return ValidUtf8(bytes);
-  return DecodeAnsi(bytes);
+  if (enc == "utf-8" || enc == "utf8") return ValidUtf8(bytes);
+  constexpr std::string_view kAnsiFamily[] = {"", "gb2312", "gbk", "gb18030", "cp936"};
+  for (std::string_view name : kAnsiFamily) {
+    if (enc == name) return DecodeAnsi(bytes);
+  }
+  // A declared encoding the system cannot convert reads as the code page's text.
+  Converter declared("UTF-8", enc.c_str());
+  if (!declared.valid()) return DecodeAnsi(bytes);
+  return ConvertLossy(bytes, declared.get(), kReplacement);
 }
 
 }  // namespace ardentia

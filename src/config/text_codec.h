@@ -15,8 +15,10 @@ std::string DecodeAnsi(std::string_view bytes);
 // UTF-8 to GB18030 bytes. Invalid UTF-8 bytes become '?'.
 std::string EncodeAnsi(std::string_view utf8);
 
-// Whole-document decode by declared encoding: "utf-8" (or none) keeps the bytes, with
-// invalid sequences replaced; gb2312, gbk, gb18030 and cp936 go through DecodeAnsi.
+// Text of a document by the encoding it declares: "utf-8" keeps the bytes, with invalid
+// sequences replaced; none, the GB family (gb2312, gbk, gb18030, cp936) and a name the
+// system does not know go through DecodeAnsi, as the client's documents are GB2312 text
+// whatever they say; another known encoding is converted from that encoding.
 std::string DecodeDeclared(std::string_view bytes, std::string_view encoding);
 
 }  // namespace ardentia

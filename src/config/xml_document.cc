@@ -1,10 +1,9 @@
 #include "config/xml_document.h"
 
-#include <cstring>
-
 namespace ardentia {
 namespace {
 
+// The encoding named by the document's declaration; empty when none names one.
 std::string DeclaredEncoding(const tinyxml2::XMLDocument& doc) {
   for (const tinyxml2::XMLNode* n = doc.FirstChild(); n != nullptr; n = n->NextSibling()) {
     const tinyxml2::XMLDeclaration* decl = n->ToDeclaration();
@@ -24,7 +23,8 @@ std::string DeclaredEncoding(const tinyxml2::XMLDocument& doc) {
 }  // namespace
 
 std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& xml) {
-  std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
+  // The text ends at the first zero byte (an empty view may carry no pointer at all).
+  std::string_view text = bytes.substr(0, bytes.find('\0'));
   std::string normalised;
   normalised.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +40,9 @@ std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& x
     xml.Clear();
     return {};
   }
-  return DeclaredEncoding(xml);
+  std::string encoding = DeclaredEncoding(xml);
+  if (encoding.empty() && xml.HasBOM()) encoding = "utf-8";
+  return encoding;
 }
 
 }  // namespace ardentia

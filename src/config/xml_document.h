@@ -12,7 +12,9 @@
 namespace ardentia {
 
 // Parses `bytes` into `xml` (cleared when the text does not parse) and returns the
-// encoding named by its declaration, empty when none.
+// encoding its text is in: the one its declaration names; "utf-8" for an undeclared
+// document that starts with a UTF-8 byte-order mark; otherwise empty, which the text
+// decoder reads as the system code page (GB18030), as the documents are GB2312 text.
 std::string ParseClientDocument(std::string_view bytes, tinyxml2::XMLDocument& xml);
 
 }  // namespace ardentia

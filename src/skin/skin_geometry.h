@@ -3,7 +3,19 @@
 #ifndef ARDENTIA_SKIN_SKIN_GEOMETRY_H
 #define ARDENTIA_SKIN_SKIN_GEOMETRY_H
 
+#include <cstdint>
+#include <limits>
+
 namespace ardentia {
+
+// A sum or difference of pixel values, clamped to the int range: document values reach
+// the geometry unchecked, and an edge beyond the range stays at its limit instead of
+// wrapping round to the other side.
+constexpr int ClampPixel(std::int64_t v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
 
 struct PixelPoint {
   int x = 0;
@@ -24,14 +36,16 @@ struct PixelRect {
   int right = 0;
   int bottom = 0;
 
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
+  int Width() const { return ClampPixel(std::int64_t{right} - left); }
+  int Height() const { return ClampPixel(std::int64_t{bottom} - top); }
   // Nothing to draw: right <= left or bottom <= top.
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
   bool operator==(const PixelRect&) const = default;
 
-  static PixelRect FromXYWH(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+  static PixelRect FromXYWH(int x, int y, int w, int h) {
+    return {x, y, ClampPixel(std::int64_t{x} + w), ClampPixel(std::int64_t{y} + h)};
+  }
 };
 
 // x, y, width, height.

@@ -36,8 +36,9 @@ Align ParseAlign(std::string_view text) {
 
 PixelPoint AnchorPoint(int left, int top, std::string_view align, PixelSize client,
                        PixelSize element) {
-  const int right_x = client.width - element.width - left;
-  const int bottom_y = client.height - element.height - top;
+  using W = std::int64_t;
+  const int right_x = ClampPixel(W{client.width} - element.width - left);
+  const int bottom_y = ClampPixel(W{client.height} - element.height - top);
   switch (ParseAlign(align)) {
     case Align::kTopRight: return {right_x, top};
     case Align::kBottomLeft: return {left, bottom_y};
@@ -65,19 +66,21 @@ PixelRect StretchPlacement(int left, int top, std::string_view align, int strech
   const PixelSize s = AnchorSize(bounds, picture);
   const PixelPoint at = AnchorPoint(left, top, align, client, s);
   switch (strech) {
-    case kStretchHorizontal: return {at.x, at.y, at.x + client.width, at.y + s.height};
-    case kStretchVertical: return {at.x, at.y, at.x + s.width, at.y + client.height};
-    case kStretchBoth: return {at.x, at.y, at.x + client.width, at.y + client.height};
-    default: return {at.x, at.y, at.x + s.width, at.y + s.height};
+    case kStretchHorizontal: return PixelRect::FromXYWH(at.x, at.y, client.width, s.height);
+    case kStretchVertical: return PixelRect::FromXYWH(at.x, at.y, s.width, client.height);
+    case kStretchBoth: return PixelRect::FromXYWH(at.x, at.y, client.width, client.height);
+    default: return PixelRect::FromXYWH(at.x, at.y, s.width, s.height);
   }
 }
 
 PixelPoint ButtonCreationPoint(int left, int top, std::string_view align,
                                const PixelRect& owner) {
+  const int from_right = ClampPixel(std::int64_t{owner.right} - left);
+  const int from_bottom = ClampPixel(std::int64_t{owner.bottom} - top);
   switch (ParseAlign(align)) {
-    case Align::kTopRight: return {owner.right - left, top};
-    case Align::kBottomLeft: return {left, owner.bottom - top};
-    case Align::kBottomRight: return {owner.right - left, owner.bottom - top};
+    case Align::kTopRight: return {from_right, top};
+    case Align::kBottomLeft: return {left, from_bottom};
+    case Align::kBottomRight: return {from_right, from_bottom};
     case Align::kTopLeft: break;
   }
   return {left, top};

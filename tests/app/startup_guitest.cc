@@ -1,9 +1,12 @@
 // The real client on a display: it comes up with its invisible main frame and shuts down
-// in order on a termination signal; a broken or empty configuration does not stop it.
+// in order on a termination signal; a broken or empty configuration does not stop it; a
+// start-up that blocks on a session bus that never answers is given up with the reason
+// on stderr, and ends on a termination signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include "support/gui_support.h"
+#include "support/silent_bus.h"
 
 namespace {
 
@@ -50,5 +53,38 @@ TEST_P(BadConfigurationTest, ClientStillStartsAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Deployments, BadConfigurationTest,
                          testing::Values("client_broken_config", "client_empty_config"));
+
+// GTK asks the session bus while the login window's browser is made; a bus that never
+// answers keeps that call waiting for good.
+TEST(StartupGui, AStartUpBlockedOnASilentSessionBusIsGivenUpWithTheReason) {
+  testsupport::SilentBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  Process client({ARDENTIA_CLIENT_PATH}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+  int status = -1;
+  ASSERT_TRUE(client.WaitExit(40s, &status)) << "still starting after 40 s\n" << client.Stderr();
+  EXPECT_EQ(status, 1);
+  const std::string err = client.Stderr();
+  EXPECT_NE(err.find("start-up stopped while "), std::string::npos) << err;
+  EXPECT_NE(err.find("The session bus (" + bus.address() + ") does not answer."),
+            std::string::npos)
+      << err;
+}
+
+TEST(StartupGui, TerminationSignalEndsABlockedStartUp) {
+  testsupport::SilentBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  Process client({ARDENTIA_CLIENT_PATH}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+  // The frame's window comes before the login window, whose browser waits on the bus.
+  ASSERT_TRUE(SpinUntil([] { return !WindowsOfClass("ARD_CLASS").empty(); }, 20s))
+      << client.Stderr();
+  testsupport::SpinFor(1s);
+  ASSERT_TRUE(client.Running()) << client.Stderr();
+  client.Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.WaitExit(15s, &status)) << "SIGTERM did not end the start-up\n"
+                                             << client.Stderr();
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_NE(client.Stderr().find("during start-up"), std::string::npos) << client.Stderr();
+}
 
 }  // namespace

@@ -611,4 +611,118 @@ TEST_F(ClientGui, StartParameterOpensTheGamePageTheUserInformationServiceAnswers
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// An exit request that comes while the quit question is open ends the question and the
+// client at once, with the settings written; nobody answers the question.
+enum class ExitRequest { kTerminate, kInterrupt, kTrayExit };
+void PrintTo(ExitRequest r, std::ostream* os) {
+  *os << (r == ExitRequest::kTerminate ? "SIGTERM" : r == ExitRequest::kInterrupt ? "SIGINT"
+                                                                                   : "tray exit");
+}
+
+class ExitDuringQuitQuestion : public ClientGui,
+                               public testing::WithParamInterface<ExitRequest> {
+ protected:
+  // A pop-up menu of the client is on screen.
+  bool MenuShown() {
+    for (const std::string& id : Lines(RunCommand({"xdotool", "search", "--onlyvisible", "--pid",
+                                                   std::to_string(client_->pid())})
+                                           .out)) {
+      if (RunCommand({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).out.find("POPUP_MENU") !=
+          std::string::npos)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(ExitDuringQuitQuestion, EndsTheQuestionAndTheClientAtOnce) {
+  StartClient();
+  const Rect login = LoginWindowWithPage();
+  const std::string settings =
+      std::string(g_get_user_config_dir()) + "/Velmora/BrightfoldArdentia/settings.ini";
+  ASSERT_TRUE(SpinUntil([&] { return unlink(settings.c_str()) == 0 || errno == ENOENT; }));
+
+  Click(kLoginClose.cx(login), kLoginClose.cy(login));
+  ASSERT_TRUE(SpinUntil([&] {
+    const std::optional<Rect> dialog = VisibleWindow(kGameName);
+    return dialog && dialog->width > 100;
+  })) << client_->Stderr();
+  switch (GetParam()) {
+    case ExitRequest::kTerminate:
+      client_->Signal(SIGTERM);
+      break;
+    case ExitRequest::kInterrupt:
+      client_->Signal(SIGINT);
+      break;
+    case ExitRequest::kTrayExit: {
+      // The tray's menu opens beside the question; its last item is "退出".
+      std::optional<Rect> icon;
+      ASSERT_TRUE(SpinUntil([&] { return (icon = TrayIcon()).has_value(); }, 20s));
+      Click(icon->cx(), icon->cy(), 3);
+      ASSERT_TRUE(SpinUntil([&] { return MenuShown(); })) << client_->Stderr();
+      RunCommand({"xdotool", "key", "Up", "Return"});
+      break;
+    }
+  }
+  int status = -1;
+  ASSERT_TRUE(client_->WaitExit(10s, &status)) << "the question held the exit back";
+  EXPECT_EQ(status, 0) << client_->Stderr();
+  EXPECT_NE(testsupport::ReadFile(settings).find("[Settings]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ExitDuringQuitQuestion,
+                         testing::Values(ExitRequest::kTerminate, ExitRequest::kInterrupt,
+                                         ExitRequest::kTrayExit),
+                         [](const testing::TestParamInfo<ExitRequest>& info) {
+                           switch (info.param) {
+                             case ExitRequest::kTerminate:
+                               return "Sigterm";
+                             case ExitRequest::kInterrupt:
+                               return "Sigint";
+                             default:
+                               return "TrayExit";
+                           }
+                         });
+
+// Options GTK knows stand on the command line like any other token: the second one is the
+// launch argument, whole, and GTK neither acts on them nor renames the windows' class.
+struct CommandLineCase {
+  const char* what;
+  std::vector<std::string> args;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.what; }
+
+class ToolkitOptionsOnTheCommandLine : public ClientGui,
+                                       public testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(ToolkitOptionsOnTheCommandLine, AreTheLaunchArgumentAsGiven) {
+  StartClient("client_e2e_test", GetParam().args);
+  // The option is the launch argument: the game window opens for it, and the address
+  // after it is never asked for.
+  const Rect game = GameWindowMaximised();
+  ASSERT_GT(game.width, 0);
+  EXPECT_FALSE(Shown(kLoginName));
+  SpinFor(1s);
+  EXPECT_EQ(portal_->Count("/joingame/code"), 0) << portal_->Log();
+  for (const std::string& id : WindowsNamed(client_->pid(), kGameName, false)) {
+    const std::string wm_class = RunCommand({"xprop", "-id", id, "WM_CLASS"}).out;
+    EXPECT_NE(wm_class.find(std::string("\"") + kProgramClass + "\""), std::string::npos)
+        << wm_class;
+    EXPECT_EQ(wm_class.find("Zzz"), std::string::npos) << wm_class;
+  }
+  client_->Signal(SIGTERM);
+  EXPECT_EQ(ExitStatus(), 0) << client_->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ToolkitOptionsOnTheCommandLine,
+    testing::Values(
+        CommandLineCase{"class", {"--class=Zzz", "http://localhost:47870/joingame/code?server=2"}},
+        CommandLineCase{"name", {"--name", "Zzz", "http://localhost:47870/joingame/code?server=2"}},
+        CommandLineCase{"display",
+                        {"--display=:77", "http://localhost:47870/joingame/code?server=2"}}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) {
+      return std::string(info.param.what);
+    });
+
 }  // namespace

@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"gb2312 bytes decoded",
                    "<?xml version=\"1.0\" encoding=\"gb2312\"?><A><B k=\"\xB9\xD9\xCD\xF8\"/></A>",
                    "k", "官网"},
+        LookupCase{"undeclared text is gb2312", "<A><B k=\"\xB9\xD9\xCD\xF8\"/></A>", "k", "官网"},
+        LookupCase{"declaration without an encoding",
+                   "<?xml version=\"1.0\"?><A><B k=\"\xB9\xD9\xCD\xF8\"/></A>", "k", "官网"},
+        LookupCase{"undeclared with a utf-8 byte-order mark",
+                   "\xEF\xBB\xBF<A><B k=\"官网\"/></A>", "k", "官网"},
         LookupCase{"undecodable byte kept as U+FFFD",
                    "<?xml version=\"1.0\" encoding=\"gb2312\"?><A><B k=\"a\xFF\"/></A>", "k",
                    "a\xEF\xBF\xBD"}));
@@ -103,6 +108,13 @@ TEST(ClientConfig, TextEndsAtTheFirstZeroByte) {
   const char bytes[] = "<A><B k=\"v\"/></A>\0<unclosed";
   CONFIG_FROM(c, std::string(bytes, sizeof bytes - 1));
   EXPECT_EQ(c.GetAttribute("k"), "v");
+}
+
+TEST(ClientConfig, EmptyTextReadsAsAnEmptyDocument) {
+  ClientConfig c;
+  c.LoadDocument("<A><B k=\"v\"/></A>");
+  c.LoadDocument(std::string_view());  // no pointer at all
+  EXPECT_EQ(c.GetAttribute("k"), "");
 }
 
 TEST(ClientConfig, TitleWithEmptyName) {

@@ -83,9 +83,13 @@ void ExpectValid(const std::string& file) {
 }
 
 // Starts a client and waits until its main frame exists: its configuration start-up,
-// housekeeping included, is done by then.
-std::unique_ptr<Process> StartClient(const std::string& path, size_t frames_expected = 1) {
-  auto client = std::make_unique<Process>(std::vector<std::string>{path});
+// housekeeping included, is done by then. `through` starts it through that program (the
+// dynamic loader).
+std::unique_ptr<Process> StartClient(const std::string& path, size_t frames_expected = 1,
+                                     const std::string& through = "") {
+  std::vector<std::string> argv = {path};
+  if (!through.empty()) argv.insert(argv.begin(), through);
+  auto client = std::make_unique<Process>(argv);
   EXPECT_TRUE(SpinUntil([&] { return WindowsOfClass(kMainClass).size() >= frames_expected; },
                         20s))
       << client->Stderr();
@@ -163,6 +167,59 @@ TEST(HostIntegrationGui, StartedUnderAPlayerNameTheClientTakesTheProductName) {
     EXPECT_EQ(KeyValue(SettingsFile(), "Settings", key), "0") << key;
   }
   StopClient(*client);
+}
+
+// Started through the dynamic loader, the system runs the loader's file: only the client's
+// own file takes the product's name, and the entry starts the client, not the loader. (A
+// copy of the loader: the one the system uses is never put at risk.)
+TEST(HostIntegrationGui, StartedThroughTheLoaderOnlyTheClientsOwnFileIsRenamed) {
+  ClientCopy copy(ARDENTIA_CLIENT_PATH, "Client_u82731.run");
+  TempDir loader_dir;
+  const std::string loader = loader_dir / "ld.so";
+  ASSERT_FALSE(testsupport::DynamicLoaderPath().empty());
+  ASSERT_EQ(RunCommand({"cp", testsupport::DynamicLoaderPath(), loader}).status, 0);
+  const std::string loader_bytes = ReadFile(loader);
+  auto client = StartClient(copy.path(), 1, loader);
+  const std::string e = copy / "BrightfoldArdentia";
+
+  EXPECT_EQ(ExeOf(*client), loader);
+  EXPECT_EQ(Files(loader_dir.path()), std::vector<std::string>{"ld.so"});
+  EXPECT_TRUE(ReadFile(loader) == loader_bytes);
+  EXPECT_EQ(Files(copy.folder()),
+            (std::vector<std::string>{"BrightfoldArdentia", "Client_u82731.run"}));
+  EXPECT_TRUE(ReadFile(e) == copy.bytes());
+  EXPECT_TRUE(ReadFile(copy.path()) == copy.bytes());
+  const std::string entry = DesktopDir() + "/BrightfoldArdentia.desktop";
+  EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + e + "\"");
+  EXPECT_EQ(EntryValue(entry, "Path"), copy.folder());
+  StopClient(*client);
+}
+
+// A second copy started beside a running one, from a file with a player's name: the
+// running client's file (the product-named one) stays as it is, and so does the second's.
+TEST(HostIntegrationGui, ARunningCopysFileIsLeftInPlace) {
+  ClientCopy copy(ARDENTIA_CLIENT_PATH, "BrightfoldArdentia");
+  const std::string second_path = copy / "Client_u5.run";
+  ASSERT_EQ(RunCommand({"cp", "--preserve=mode", copy.path(), second_path}).status, 0);
+  auto first = StartClient(copy.path(), 1);
+  struct stat e_before, m_before;
+  ASSERT_EQ(stat(copy.path().c_str(), &e_before), 0);
+  ASSERT_EQ(stat(second_path.c_str(), &m_before), 0);
+
+  auto second = StartClient(second_path, 2);
+  EXPECT_EQ(ExeOf(*first), copy.path());  // not a deleted file
+  EXPECT_EQ(ExeOf(*second), second_path);
+  EXPECT_EQ(Files(copy.folder()),
+            (std::vector<std::string>{"BrightfoldArdentia", "Client_u5.run"}));
+  struct stat e_after, m_after;
+  ASSERT_EQ(stat(copy.path().c_str(), &e_after), 0);
+  ASSERT_EQ(stat(second_path.c_str(), &m_after), 0);
+  EXPECT_EQ(e_after.st_ino, e_before.st_ino);
+  EXPECT_EQ(m_after.st_ino, m_before.st_ino);
+  EXPECT_EQ(EntryValue(DesktopDir() + "/BrightfoldArdentia.desktop", "Exec"),
+            "\"" + copy.path() + "\"");
+  StopClient(*second);
+  StopClient(*first);
 }
 
 TEST(HostIntegrationGui, ANameDifferingOnlyInCaseIsLeftAsItIs) {

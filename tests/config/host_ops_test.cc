@@ -1,6 +1,7 @@
 #include "config/host_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/gui_support.h"
@@ -17,6 +18,27 @@ TEST(HostOps, ModulePathForms) {
   const std::string whole = GetModulePath(true);
   EXPECT_EQ(whole.substr(whole.rfind('/') + 1), "unit_tests");
   EXPECT_EQ(GetModulePath(false), whole.substr(0, whole.rfind('/')));
+  // The running image is this program's file.
+  struct stat a, b;
+  ASSERT_EQ(stat(whole.c_str(), &a), 0);
+  ASSERT_EQ(stat(RunningImagePath().c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+// Started through the dynamic loader (`ld.so ./unit_tests`), the program the system runs is
+// the loader; the module path still names this program's own file. The check above runs
+// again in a copy of this program started that way, through a copy of the loader.
+TEST(HostOps, ModulePathThroughTheLoaderIsTheProgramsOwnFile) {
+  EXPECT_FALSE(StartedThroughLoader());
+  const std::string loader = testsupport::DynamicLoaderPath();
+  ASSERT_FALSE(loader.empty());
+  TempDir dir;
+  const std::string copy = dir / "ld.so";
+  ASSERT_EQ(testsupport::RunCommand({"cp", loader, copy}).status, 0);
+  const testsupport::CommandResult run = testsupport::RunCommand(
+      {copy, GetModulePath(true), "--gtest_filter=HostOps.ModulePathForms"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
 
 bool WaitForFile(const std::string& path) {

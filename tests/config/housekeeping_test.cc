@@ -251,6 +251,66 @@ TEST_F(HousekeepingRun, AnOlderFileUnderTheProductNameIsReplaced) {
   EXPECT_EQ(ReadFile(games_ + "/Client_u82731.run"), program_);
 }
 
+// Another copy of the client runs from E: its file is left in place, so the rename fails
+// and M stays the running file.
+TEST_F(HousekeepingRun, AFileARunningClientExecutesIsLeftInPlace) {
+  const std::string e = games_ + "/BrightfoldArdentia";
+  WriteFile(e, "the other client");
+  RunningExecutableLock other(e);
+  ASSERT_TRUE(other.held());
+  struct stat before;
+  ASSERT_EQ(stat(e.c_str(), &before), 0);
+  Start("Client_u5.run", kAttributes);
+  RunHousekeeping(config_, paths_);
+  EXPECT_EQ(Files(games_), (std::vector<std::string>{"BrightfoldArdentia", "Client_u5.run"}));
+  struct stat after;
+  ASSERT_EQ(stat(e.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(e), "the other client");
+  EXPECT_TRUE(IsRunningFile(paths_.module_path));
+  EXPECT_EQ(ReadFile(paths_.module_path), program_);
+  // The entry starts the client under the product's name.
+  EXPECT_EQ(EntryValue(paths_.desktop_dir + "/BrightfoldArdentia.desktop", "Exec"),
+            "\"" + e + "\"");
+}
+
+// The mark stays on the file when it is renamed, as a running client's own file is, and
+// goes with the client.
+TEST(Housekeeping, ARunningClientsMarkFollowsItsFile) {
+  TempDir dir;
+  const std::string first = dir / "Client_u5.run";
+  const std::string renamed = dir / "BrightfoldArdentia";
+  WriteFile(first, "program");
+  EXPECT_FALSE(IsRunningClientExecutable(first));
+  {
+    RunningExecutableLock a(first);
+    RunningExecutableLock b(first);  // a second client of the same file
+    ASSERT_TRUE(a.held());
+    ASSERT_TRUE(b.held());
+    EXPECT_TRUE(IsRunningClientExecutable(first));
+    ASSERT_EQ(rename(first.c_str(), renamed.c_str()), 0);
+    EXPECT_TRUE(IsRunningClientExecutable(renamed));
+    WriteFile(first, "a copy");
+    EXPECT_FALSE(IsRunningClientExecutable(first));
+  }
+  EXPECT_FALSE(IsRunningClientExecutable(renamed));
+  // Not a regular file, or none at all: no client runs it.
+  EXPECT_FALSE(IsRunningClientExecutable(dir.path()));
+  EXPECT_FALSE(IsRunningClientExecutable(dir / "nothing"));
+  EXPECT_FALSE(RunningExecutableLock(dir / "nothing").held());
+}
+
+// Started through the loader from a file that cannot be told, the housekeeping knows no M:
+// it renames nothing and writes no entry that could start the wrong program.
+TEST_F(HousekeepingRun, WithoutTheClientsOwnFileNothingIsRenamedAndNoClientEntryWritten) {
+  Start("Client_u82731.run", kAttributes);
+  paths_.module_path.clear();
+  RunHousekeeping(config_, paths_);
+  EXPECT_EQ(Files(games_), std::vector<std::string>{"Client_u82731.run"});
+  EXPECT_EQ(Files(paths_.desktop_dir),
+            std::vector<std::string>{"BrightfoldArdentia官网.desktop"});
+}
+
 TEST_F(HousekeepingRun, ANameDifferingOnlyInCaseIsLeftAsItIs) {
   Start("brightfoldardentia", kAttributes);
   RunHousekeeping(config_, paths_);

@@ -168,6 +168,13 @@ TEST_F(SettingsStoreTest, CorruptFilesAreKeptAsideAndAFreshOneWritten) {
   EXPECT_EQ(ReadFile(path_ + ".bad"), first);
   EXPECT_EQ(ReadFile(path_ + ".bad.1"), second);
   EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "4");
+
+  // A file that breaks off after a good start: nothing of that start is taken over.
+  const std::string third = "[Settings]\nHotKey=77\n[broken\n";
+  WriteFile(path_, third);
+  EXPECT_TRUE(WriteSettingsValue(path_, "AlwaysTop", "5"));
+  EXPECT_EQ(ReadFile(path_ + ".bad.2"), third);
+  EXPECT_EQ(ReadFile(path_), "[Settings]\nAlwaysTop=5\n");
 }
 
 TEST_F(SettingsStoreTest, NothingIsWrittenWhenTheFileCanBeNeitherReadNorCreated) {
@@ -333,6 +340,46 @@ TEST(SettingsRecord, ARecordBuiltOnItsOwnWritesNothingWhenDestroyed) {
     c.AlwaysTop = 3;
   }
   EXPECT_FALSE(g_file_test((home / "settings.ini").c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The store's reading and writing on a file's text, as the file operations above do them.
+TEST(SettingsText, ReadsAsTheStoreTakesAValue) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::optional<int> always_top;
+  } cases[] = {
+      {"a number", "[Settings]\nAlwaysTop=5\n", 5},
+      {"digits before letters", "[Settings]\r\nAlwaysTop= 12abc\r\n", 12},
+      {"beyond the int range", "[Settings]\nAlwaysTop=-99999999999\n", INT_MIN},
+      {"missing", "[Settings]\nHotKey=5\n", std::nullopt},
+      {"in another group", "[Other]\nAlwaysTop=5\n", std::nullopt},
+      {"not UTF-8", "[Settings]\nAlwaysTop=\xff\n", std::nullopt},
+      {"1024 units", "[Settings]\nAlwaysTop=" + std::string(1024, '1') + "\n", std::nullopt},
+      {"not a key file", "AlwaysTop=5\n", std::nullopt},
+      {"after a UTF-8 byte-order mark", "\xEF\xBB\xBF[Settings]\nAlwaysTop=5\n", 5},
+      {"under another letter case", "[Settings]\nalwaystop=7\nALWAYSTOP=8\n", 7},
+      {"over 1 MiB", "[Settings]\nAlwaysTop=5\n#" + std::string(1024 * 1024, 'x') + "\n",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadSettingsValue(c.text, "AlwaysTop"), c.always_top) << c.what;
+  }
+}
+
+TEST(SettingsText, WritingKeepsEverythingElse) {
+  const std::string before = "# mine\n[Other]\nAlwaysTop=5\n\n[Settings]\nAlwaysTop=1\n";
+  std::optional<std::string> after = SettingsTextWithValue(before, "HotKey", "-65");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->find("# mine"), 0u) << *after;
+  EXPECT_NE(after->find("[Other]\nAlwaysTop=5\n"), std::string::npos) << *after;
+  EXPECT_EQ(ReadSettingsValue(*after, "HotKey"), -65);
+  EXPECT_EQ(ReadSettingsValue(*after, "AlwaysTop"), 1);
+  EXPECT_EQ(SettingsTextWithValue(*after, "HotKey", "-65"), after);
+  EXPECT_EQ(SettingsTextWithValue("[Settings", "HotKey", "1"), std::nullopt);
+  // A value is replaced under the name it is stored under.
+  EXPECT_EQ(SettingsTextWithValue("[Settings]\nalwaystop=7\n", "AlwaysTop", "2"),
+            "[Settings]\nalwaystop=2\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace ardentia {
 namespace {
 
@@ -57,6 +59,20 @@ TEST(NineGrid, MarginsWiderThanThePictureSkipTheMiddleColumn) {
     EXPECT_NE(p.part, P::kCentre);
   }
   EXPECT_EQ(pieces.size(), 6u);
+}
+
+TEST(NineGrid, DestinationAtTheEdgeOfTheIntRangeKeepsPiecesInside) {
+  // Margins and a destination as large as a document can make them.
+  const PixelRect into{INT_MAX - 20, INT_MIN, INT_MAX, INT_MAX};
+  const std::vector<NineGridPiece> pieces =
+      NineGridPieces(into, {6, 5}, {INT_MAX, 1, INT_MIN, 1});
+  ASSERT_FALSE(pieces.empty());
+  for (const NineGridPiece& p : pieces) {
+    EXPECT_FALSE(p.destination.IsEmpty()) << static_cast<int>(p.part);
+    EXPECT_GT(p.destination.Width(), 0) << static_cast<int>(p.part);
+    EXPECT_GE(p.destination.left, into.left) << static_cast<int>(p.part);
+    EXPECT_LE(p.destination.right, into.right) << static_cast<int>(p.part);
+  }
 }
 
 }  // namespace

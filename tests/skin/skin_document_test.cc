@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "config/resources.h"
 #include "config/text_codec.h"
 #include "skin_fixtures.h"
@@ -270,6 +272,34 @@ TEST_F(SkinDocumentTest, ElementReadersFollowThePositionChainAndDefaults) {
   EXPECT_EQ(r[0].align, "TopRight");
 }
 
+// Values beyond the int range: each edge stops at the range's limit instead of wrapping
+// round to the far side.
+TEST_F(SkinDocumentTest, RectanglesAtTheEdgesOfTheIntRangeKeepTheirEdges) {
+  Load(R"(<CLIENTSKIN><GAMEWND>
+      <RECT name="ie" left="2" top="32" width="1246" height="99999999999999999999"/>
+      <RECT name="ie" left="-2147483648" width="-5"/>
+      <RECT name="ie" left="2147483647" top="2147483000" width="2147483647" height="1000"/>
+      <TEXT name="t" left="-2147483648" top="-2147483648" width="-2147483648"/>
+    </GAMEWND></CLIENTSKIN>)");
+  std::vector<SkinRect> rects;
+  doc_.ReadRects("GAMEWND", rects);
+  const PixelRect expected[] = {
+      {2, 32, 1248, INT_MAX},
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+      {INT_MAX, 2147483000, INT_MAX, INT_MAX},
+  };
+  ASSERT_EQ(rects.size(), std::size(expected));
+  for (size_t i = 0; i < rects.size(); ++i) {
+    EXPECT_EQ(rects[i].rect, expected[i]) << i;
+    EXPECT_GE(rects[i].rect.Width(), 0) << i;
+    EXPECT_GE(rects[i].rect.Height(), 0) << i;
+  }
+  std::vector<SkinText> texts;
+  doc_.ReadTexts("GAMEWND", texts);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rect, (PixelRect{INT_MIN, INT_MIN, INT_MIN, INT_MIN}));
+}
+
 TEST_F(SkinDocumentTest, ImagesLoadTheirPicturesAndLeaveOutThoseThatFail) {
   skintest::FixtureBundle bundle;
   bundle.Png(9101, skintest::SolidPng(40, 20, {1, 2, 3, 255}))
@@ -385,6 +415,22 @@ TEST_F(SkinDocumentTest, LineEndsAreReadAsLineFeeds) {
   doc_.ReadTexts("S", texts);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].title, "a\nb\nc");
+}
+
+// A skin document that declares no encoding is GB2312 text like the embedded one; one that
+// declares UTF-8 (or starts with its byte-order mark) is read as UTF-8.
+TEST_F(SkinDocumentTest, TextFollowsTheDeclarationAndIsGb2312WithoutOne) {
+  const std::string gb_body = EncodeAnsi("<CLIENTSKIN><S title=\"登录窗口\"/></CLIENTSKIN>");
+  const std::string utf8_body = "<CLIENTSKIN><S title=\"登录窗口\"/></CLIENTSKIN>";
+  for (const std::string& bytes :
+       {gb_body, "<?xml version=\"1.0\"?>" + gb_body,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8_body, "\xEF\xBB\xBF" + utf8_body}) {
+    doc_.LoadDocument(bytes);
+    SkinWindowSpec spec;
+    spec.name = "S";
+    doc_.ReadWindowSpec(spec);
+    EXPECT_EQ(spec.title, "登录窗口") << bytes;
+  }
 }
 
 TEST_F(SkinDocumentTest, TheRootIsTheFirstElementWhateverItsName) {

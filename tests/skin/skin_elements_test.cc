@@ -53,7 +53,8 @@ class SkinElementsTest : public testing::Test {
     bundle_ = nullptr;
   }
   void SetUp() override {
-    doc_.LoadDocument(R"(<CLIENTSKIN>
+    // Written as UTF-8 text, and declared so: an undeclared document is GB2312 text.
+    doc_.LoadDocument(R"(<?xml version="1.0" encoding="UTF-8"?><CLIENTSKIN>
       <FONT name="label" size="18" family="DejaVu Sans" style="1"/>
       <W width="1250" height="690">
         <IMG name="top" stand="9401" strech="1" rect="120,1,10,1"/>

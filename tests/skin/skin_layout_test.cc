@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace ardentia {
 namespace {
 
@@ -73,6 +75,21 @@ TEST(SkinLayout, ButtonCreationPointDoesNotSubtractTheButtonSize) {
   EXPECT_EQ(ButtonCreationPoint(10, 20, "BottomLeft", owner), (PixelPoint{10, 760}));
   EXPECT_EQ(ButtonCreationPoint(10, 20, "BottomRight", owner), (PixelPoint{1270, 760}));
   EXPECT_EQ(ButtonCreationPoint(10, 20, "middle", owner), (PixelPoint{10, 20}));
+}
+
+// Document values reach the layout unchecked: a coordinate beyond the int range stops at
+// its limit.
+TEST(SkinLayout, CoordinatesBeyondTheIntRangeStopAtItsLimits) {
+  const PixelSize client{1250, 690};
+  EXPECT_EQ(AnchorPoint(INT_MAX, INT_MAX, "BottomRight", client, {INT_MAX, INT_MAX}),
+            (PixelPoint{INT_MIN, INT_MIN}));
+  EXPECT_EQ(AnchorPoint(INT_MIN, 0, "TopRight", client, {1, 1}), (PixelPoint{INT_MAX, 0}));
+  EXPECT_EQ(StretchPlacement(INT_MAX - 10, 0, "TopLeft", kStretchBoth, {}, {5, 5}, client),
+            (PixelRect{INT_MAX - 10, 0, INT_MAX, 690}));
+  EXPECT_EQ(FixedPlacement(0, INT_MAX, "TopLeft", {0, 0, 40, 30}, {5, 5}, client),
+            (PixelRect{0, INT_MAX, 40, INT_MAX}));
+  EXPECT_EQ(ButtonCreationPoint(INT_MIN, INT_MIN, "BottomRight", {0, 0, 1280, 780}),
+            (PixelPoint{INT_MAX, INT_MAX}));
 }
 
 TEST(SkinLayout, NamesCompareIgnoringCase) {

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <gio/gio.h>
 
+#include <link.h>
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -64,6 +66,23 @@ void WriteFile(const std::string& path, const std::string& bytes) {
                            nullptr)) {
     throw std::runtime_error("cannot write " + path);
   }
+}
+
+std::string DynamicLoaderPath() {
+  std::string path;
+  // The first object is the program itself.
+  dl_iterate_phdr(
+      +[](dl_phdr_info* info, size_t, void* out) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          if (info->dlpi_phdr[i].p_type == PT_INTERP) {
+            *static_cast<std::string*>(out) =
+                reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+          }
+        }
+        return 1;
+      },
+      &path);
+  return path;
 }
 
 }  // namespace testsupport

@@ -40,6 +40,10 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// The dynamic loader the system starts this test program with (its ELF interpreter);
+// empty when it has none.
+std::string DynamicLoaderPath();
+
 }  // namespace testsupport
 
 namespace testsupport {

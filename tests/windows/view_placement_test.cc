@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using ardentia::GameViewRect;
@@ -34,6 +36,14 @@ TEST(ViewPlacement, LoginHolderGrowsOnePixelShortOnlyWhenStretched) {
   EXPECT_EQ(LoginHolderRect(ie, 0, {1380, 830}, section), ie);
   EXPECT_EQ(LoginHolderRect(ie, 1, {1380, 830}, section), (PixelRect{435, 205, 1214, 624}));
   EXPECT_EQ(LoginHolderRect(ie, 0, section, section), ie);
+}
+
+TEST(ViewPlacement, GrowthBeyondTheIntRangeStopsAtItsLimit) {
+  const PixelRect ie = PixelRect::FromXYWH(2, -2147483000, INT_MAX, 10);
+  const PixelSize section{-2147483000, 690};
+  const PixelRect limits{2, -2147483000, INT_MAX, INT_MIN};
+  EXPECT_EQ(GameViewRect(ie, 3, {1400, INT_MIN}, section), limits);
+  EXPECT_EQ(LoginHolderRect(ie, 1, {1400, INT_MIN}, section), limits);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -24,6 +25,10 @@ void RunOffThread(GCancellable* cancellable, std::function<Result(GCancellable*)
     std::function<Result(GCancellable*)> work;
     std::function<void(Result)> done;
     std::optional<Result> result;
+    // The hand-over to the pool's thread and back, in the language's own terms: GLib's
+    // queue and task orders them too, but through locks no race checker sees.
+    std::atomic<bool> handed{false};
+    std::atomic<bool> finished{false};
   };
   auto* state = new State{std::move(work), std::move(done), std::nullopt};
   GTask* task = g_task_new(
@@ -35,14 +40,18 @@ void RunOffThread(GCancellable* cancellable, std::function<Result(GCancellable*)
         if (c != nullptr && g_cancellable_is_cancelled(c)) return;
         if (!g_task_propagate_boolean(task, nullptr)) return;
         auto* s = static_cast<State*>(g_task_get_task_data(task));
+        if (!s->finished.load(std::memory_order_acquire)) return;
         s->done(std::move(*s->result));
       },
       nullptr);
   g_task_set_task_data(task, state, [](gpointer data) { delete static_cast<State*>(data); });
   g_task_set_return_on_cancel(task, TRUE);
+  state->handed.store(true, std::memory_order_release);
   g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable* c) {
     auto* s = static_cast<State*>(data);
+    (void)s->handed.load(std::memory_order_acquire);
     s->result = s->work(c);
+    s->finished.store(true, std::memory_order_release);
     g_task_return_boolean(task, TRUE);
   });
   g_object_unref(task);

@@ -5,6 +5,7 @@
 
 #include "base/gobject_ref.h"
 #include "base/signal_connections.h"
+#include "browser/page_script.h"
 #include "config/browser_features.h"
 #include "config/client_config.h"
 
@@ -20,13 +21,13 @@ constexpr int kDefaultHeight = 768;
 class PopupWindow {
  public:
   explicit PopupWindow(WebKitWebView* opener) {
-    // A fresh content manager: the page in this window gets no external object and no
-    // command catcher, as a separate browser window would not.
-    const auto content =
-        GObjectRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+    // The engine gives a related view its opener's user content whatever is set here, so
+    // the page script runs in this window too; it finds no answer to its greeting here
+    // (OnScriptDialog) and leaves the page without the external object and the command
+    // catcher, as a separate browser window would have neither. Links and forms holding a
+    // command text are no commands here either: nothing decides this view's navigations.
     view_ = GObjectRef<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", BrowserSettings(),
-        "user-content-manager", content.get(), nullptr)));
+        WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", BrowserSettings(), nullptr)));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), ClientConfig::Instance()->UserClientAbout().c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), kDefaultWidth, kDefaultHeight);
@@ -35,6 +36,7 @@ class PopupWindow {
     signals_.Connect(view_.get(), "close", G_CALLBACK(OnClose), this);
     signals_.Connect(view_.get(), "notify::title", G_CALLBACK(OnTitle), this);
     signals_.Connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+    signals_.Connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
     signals_.Connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
     ++g_open_count;
   }
@@ -66,6 +68,13 @@ class PopupWindow {
     return GTK_WIDGET(BrowserPopup::Open(view));
   }
   static void OnDestroy(GtkWidget*, PopupWindow* self) { delete self; }
+  // The page script's channel gets no answer here, even from a page that forges its
+  // messages: they are swallowed. A page's own prompt keeps the engine's box.
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, PopupWindow*) {
+    const char* text = webkit_script_dialog_get_message(dialog);
+    return webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_PROMPT &&
+           text != nullptr && IsPageChannelText(text);
+  }
 
   GObjectRef<WebKitWebView> view_;
   GtkWidget* window_ = nullptr;  // owned by the toolkit as a top-level window

@@ -1,7 +1,8 @@
 // The plain window of the client's own in which a page's new window opens when the view
 // does not take it over, as a browser would open it: a decorated window with a view
 // related to the opener (the same session, cookies and web process), without the
-// client's external object or command handling.
+// client's external object or command handling; whatever its page sends on the page
+// script's channel is ignored.
 #ifndef ARDENTIA_BROWSER_BROWSER_POPUP_H
 #define ARDENTIA_BROWSER_BROWSER_POPUP_H
 

@@ -28,17 +28,6 @@ std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 // every other one).
 bool IsAboutAddress(std::string_view url) { return LowerCaseCopy(url).starts_with("about:"); }
 
-// A string property of a script value; empty when missing or not a string.
-std::string StringProperty(JSCValue* object, const char* name) {
-  std::string result;
-  const auto value = GObjectRef<JSCValue>::Take(jsc_value_object_get_property(object, name));
-  if (value && jsc_value_is_string(value.get())) {
-    g_autofree gchar* text = jsc_value_to_string(value.get());
-    result = TextOf(text);
-  }
-  return result;
-}
-
 }  // namespace
 
 // The engine's signal handlers. The engine delivers every one of them on the GUI thread.
@@ -122,14 +111,19 @@ struct CIEViewCallbacks {
     return FALSE;  // the engine's own error page
   }
 
-  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                              CIEView* self) {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (value == nullptr || !jsc_value_is_object(value)) return;
-    const std::optional<PageMessage> message =
-        ReadPageMessage(StringProperty(value, "kind"), StringProperty(value, "text"));
-    if (!message) return;
+  // The page script's channel (page_script.h): the engine asks this very view, so the
+  // message comes from a page this view shows, never from a pop-up that shares its
+  // scripts. A page's own prompt keeps the engine's box.
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, CIEView* self) {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) return FALSE;
+    const std::string prompt = TextOf(webkit_script_dialog_get_message(dialog));
+    if (!IsPageChannelText(prompt)) return FALSE;
+    const std::optional<PageMessage> message = ReadPageMessage(prompt);
+    if (!message) return TRUE;
     switch (message->kind) {
+      case PageMessage::Kind::kHello:
+        webkit_script_dialog_prompt_set_text(dialog, kPageChannelReady);
+        break;
       case PageMessage::Kind::kClientInvoke:
         self->InvokeClient(message->text);
         break;
@@ -145,6 +139,7 @@ struct CIEViewCallbacks {
         self->Apply(self->Decide(message->text, /*new_window=*/false));
         break;
     }
+    return TRUE;
   }
 };
 
@@ -154,10 +149,6 @@ CIEView::~CIEView() {
   answer_timer_.Remove();
   signals_.DisconnectAll();
   site_.reset();
-  if (content_) {
-    webkit_user_content_manager_unregister_script_message_handler(content_.get(),
-                                                                  kPageMessageHandler);
-  }
   // Takes the browser out of its parent (if the parent is not gone already).
   if (view_) gtk_widget_destroy(GTK_WIDGET(view_.get()));
 }
@@ -172,8 +163,6 @@ bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int
       PageScriptSource(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
-  webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                              kPageMessageHandler);
 
   // A related view takes its web context from the view it relates to. It keeps the
   // content manager given here, so its pages' messages reach this view's handler.
@@ -197,9 +186,8 @@ bool CIEView::Create(GtkWidget* parent, int x, int y, int width, int height, int
                    this);
   signals_.Connect(view_.get(), "load-failed", G_CALLBACK(CIEViewCallbacks::OnLoadFailed),
                    this);
-  signals_.Connect(content_.get(),
-                   (std::string("script-message-received::") + kPageMessageHandler).c_str(),
-                   G_CALLBACK(CIEViewCallbacks::OnScriptMessage), this);
+  signals_.Connect(view_.get(), "script-dialog", G_CALLBACK(CIEViewCallbacks::OnScriptDialog),
+                   this);
 
   gtk_widget_set_size_request(widget, width, height);
   if (parent != nullptr && GTK_IS_FIXED(parent)) {

@@ -21,6 +21,8 @@ namespace {
 // A value and its terminator must fit 1024 UTF-16 units, as in the registry's buffer.
 constexpr glong kMaxValueUnits = 1023;
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::string FolderOf(const std::string& path) {
   g_autofree gchar* dir = g_path_get_dirname(path.c_str());
   return dir;
@@ -48,15 +50,19 @@ class FolderLock {
   int fd_;
 };
 
-// Moves a file that is not a key file out of the way under a free name beside it.
-bool KeepAside(const std::string& path) {
+// Moves a file that is not a key file out of the way under a free name beside it. For a
+// link it is the file the link names that goes aside, so the link stays and the fresh
+// file is written through it.
+bool KeepAside(const std::string& path, const char* why) {
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return false;
   for (int i = 0; i < 1000; ++i) {
     // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) inside std::string about
     // "." + std::to_string(i).
-    std::string aside = path + ".bad";
+    std::string aside = target + ".bad";
     if (i > 0) aside.append(".").append(std::to_string(i));
-    if (RenameNoReplace(path, aside)) {
-      g_debug("settings: %s is not a key file; kept as %s", path.c_str(), aside.c_str());
+    if (RenameNoReplace(target, aside)) {
+      g_warning("settings: %s %s; kept as %s", path.c_str(), why, aside.c_str());
       return true;
     }
     if (errno != EEXIST) return false;
@@ -64,8 +70,12 @@ bool KeepAside(const std::string& path) {
   return false;
 }
 
-// Reads a settings file's text, comments and translations kept for the write back.
+// Reads a settings file's text, comments and translations kept for the write back. A
+// text over kSettingsFileLimit is no settings file, as the file would not be.
 bool LoadText(GKeyFile* kf, std::string_view text) {
+  if (static_cast<std::int64_t>(text.size()) > kSettingsFileLimit) return false;
+  // An editor's UTF-8 byte-order mark is no part of the first line.
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   return g_key_file_load_from_data(
       kf, text.data(), text.size(),
       static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
@@ -77,24 +87,43 @@ bool LoadText(GKeyFile* kf, std::string_view text) {
 // nothing may be written.
 GKeyFile* OpenOrCreate(const std::string& path) {
   g_autoptr(GKeyFile) kf = g_key_file_new();
-  g_autofree gchar* text = nullptr;
-  gsize len = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &text, &len, &error)) {
-    const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-    return missing ? g_steal_pointer(&kf) : nullptr;
+  std::string text;
+  switch (ReadFileLimited(path, kSettingsFileLimit, &text)) {
+    case ReadResult::kMissing:
+      return g_steal_pointer(&kf);
+    case ReadResult::kFailed:
+      return nullptr;
+    case ReadResult::kTooLarge:
+      // Three short values never make such a file: it is kept aside like a corrupt one.
+      return KeepAside(path, "is larger than 1 MiB") ? g_steal_pointer(&kf) : nullptr;
+    case ReadResult::kRead:
+      break;
   }
-  const bool parsed = LoadText(kf, std::string_view(text, len));
+  const bool parsed = LoadText(kf, text);
   if (parsed) return g_steal_pointer(&kf);
   // Not a key file: what the user had is kept aside, never overwritten.
-  if (!KeepAside(path)) return nullptr;
+  // What GLib parsed before it gave up is not kept: the client starts a new file.
+  if (!KeepAside(path, "is not a key file")) return nullptr;
   return g_key_file_new();
 }
 
-// `name` set to `text` in the settings group.
+// The name under which `name` is stored: value names match ignoring case, as registry
+// value names do, and the first match in the file is the value. `name` itself when the
+// group has none.
+std::string StoredName(GKeyFile* kf, std::string_view name) {
+  std::string wanted(name);
+  g_auto(GStrv) keys = g_key_file_get_keys(kf, kSettingsGroup, nullptr, nullptr);
+  for (gchar** k = keys; k != nullptr && *k != nullptr; ++k) {
+    if (g_ascii_strcasecmp(*k, wanted.c_str()) == 0) return *k;
+  }
+  return wanted;
+}
+
+// `name` set to `text` in the settings group, under the name it is stored under.
 std::optional<std::string> TextWithValue(GKeyFile* kf, std::string_view name,
                                          std::string_view text) {
-  g_key_file_set_string(kf, kSettingsGroup, std::string(name).c_str(), std::string(text).c_str());
+  g_key_file_set_string(kf, kSettingsGroup, StoredName(kf, name).c_str(),
+                        std::string(text).c_str());
   gsize len = 0;
   g_autofree gchar* data = g_key_file_to_data(kf, &len, nullptr);
   if (data == nullptr) return std::nullopt;
@@ -109,7 +138,8 @@ bool Save(const std::string& file_text, const std::string& path) {
 
 // The value as text, when it is one the store accepts.
 bool QueryValue(GKeyFile* kf, const char* name, std::string* out) {
-  g_autofree gchar* value = g_key_file_get_string(kf, kSettingsGroup, name, nullptr);
+  g_autofree gchar* value =
+      g_key_file_get_string(kf, kSettingsGroup, StoredName(kf, name).c_str(), nullptr);
   if (value == nullptr) return false;  // missing, or not valid text
   glong units = 0;
   g_autofree gunichar2* utf16 = g_utf8_to_utf16(value, -1, nullptr, &units, nullptr);
@@ -173,6 +203,14 @@ void LoadUserSettings(ClientConfig& config) {
   std::vector<const Entry*> replace;
   {
     FolderLock lock(FolderOf(path));
+    // Every write holds this lock, so no client is writing now: a temporary file that
+    // is still here was left by one that died. Its own lock tells it apart all the same.
+    // Only this file's: a link may lead into a folder of other files.
+    const std::string target = ResolveLinks(path);
+    if (!target.empty()) {
+      g_autofree gchar* base = g_path_get_basename(target.c_str());
+      RemoveStaleTemps(FolderOf(target), kTempTag, base);
+    }
     g_autoptr(GKeyFile) kf = OpenOrCreate(path);
     if (kf == nullptr) {
       g_warning("settings: %s can be neither read nor created; settings are not kept",

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "config/file_ops.h"
 #include "net/http_transfer.h"
 
 namespace ardentia {
@@ -74,7 +75,8 @@ std::string ExpandEnvironmentReferences(std::string_view text) {
       text, [](const std::string& name) { return g_getenv(name.c_str()); });
 }
 
-CDownloadThread::CDownloadThread(std::string cache_dir) : cache_dir_(std::move(cache_dir)) {
+CDownloadThread::CDownloadThread(std::string cache_dir, const TransferPace& pace)
+    : cache_dir_(std::move(cache_dir)), pace_(pace) {
   // A stop aborts the transfer in progress, so exit never waits out a download.
   stop_event().SetObserver([this] { CancelTransfer(); });
 }
@@ -139,14 +141,20 @@ CDownloadThread::Outcome CDownloadThread::Attempt(const THREAD_PARAM_DOWN& job,
     std::lock_guard<std::mutex> hold(transfer_lock_);
     transfer = transfer_;
   }
-  if (transfer == nullptr || !transfer->DownloadToFile(job.url, path)) return Outcome::kFailed;
+  if (transfer == nullptr || !transfer->DownloadToFile(job.url, path, job.sizeLimit)) {
+    return Outcome::kFailed;
+  }
   local_path = path;
   return Outcome::kDone;
 }
 
 std::uint32_t CDownloadThread::Run() {
+  // Partial downloads of a client that died, never those of one that runs: each is
+  // locked by its writer while it exists.
+  RemoveStaleTemps(cache_dir_, kPartTag);
+
   // The thread's libsoup session, known to CancelTransfer while it exists.
-  auto transfer = std::make_unique<HttpTransfer>(&stop_event());
+  auto transfer = std::make_unique<HttpTransfer>(&stop_event(), pace_);
   {
     std::lock_guard<std::mutex> hold(transfer_lock_);
     transfer_ = transfer.get();

@@ -1,7 +1,8 @@
 // CDownloadThread: the client's one background worker. It downloads files named by URL,
 // one at a time in queue order, into its private download cache or to a given path,
 // stores each finished job in a result table and posts the job's message, with the job's
-// id, to the window that queued it.
+// id, to the window that queued it. When it starts it removes the partial downloads an
+// earlier client left in the cache when it died.
 #ifndef ARDENTIA_NET_DOWNLOAD_THREAD_H
 #define ARDENTIA_NET_DOWNLOAD_THREAD_H
 
@@ -15,6 +16,7 @@
 
 #include "app/app_message.h"
 #include "net/thread_base.h"
+#include "net/transfer_limits.h"
 
 namespace ardentia {
 
@@ -34,6 +36,8 @@ class CDownloadThread : public CThreadBase {
     bool retry = false;             // retry a failed download (up to 100 attempts)
     std::int32_t extraValue = 0;    // carried along, always 0
     WindowHandle window = 0;        // receives `message`
+    // The most the download may bring; by default the largest file the client fetches.
+    SizeLimit sizeLimit = kInstallerLimit;
   };
 
   static constexpr int kMaxAttempts = 100;
@@ -42,7 +46,8 @@ class CDownloadThread : public CThreadBase {
   static constexpr std::size_t kMaxPath = 259;
 
   // `cache_dir`: the private download cache, one file per URL; created when needed.
-  explicit CDownloadThread(std::string cache_dir);
+  // `pace`: how slow a transfer may be before it fails.
+  explicit CDownloadThread(std::string cache_dir, const TransferPace& pace = kTransferPace);
   // Stops the worker, cancels a transfer in progress and waits for the thread, so the
   // thread never runs on a deleted object.
   ~CDownloadThread() override;
@@ -72,6 +77,7 @@ class CDownloadThread : public CThreadBase {
   Outcome Attempt(const THREAD_PARAM_DOWN& job, std::string& local_path);
 
   std::string cache_dir_;
+  const TransferPace pace_;
   ManualResetEvent jobs_pending_;
   mutable std::mutex lock_;  // guards next_id_, queue_, results_
   std::int32_t next_id_ = 0;

@@ -1,6 +1,8 @@
 // The client's HTTP layer over libsoup: file downloads for the download worker and the
 // one-shot GET of the user-information request. Only http and https addresses are
-// fetched; every request sends no-cache headers and the user agent "session".
+// fetched; every request sends no-cache headers and the user agent "session". Every
+// transfer is held to a size limit and to the pace of transfer_limits.h; one that breaks
+// them fails like any failed transfer, with a warning that names the limit.
 #ifndef ARDENTIA_NET_HTTP_TRANSFER_H
 #define ARDENTIA_NET_HTTP_TRANSFER_H
 
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "base/gobject_ref.h"
+#include "net/transfer_limits.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GMainContext GMainContext;
@@ -29,17 +32,17 @@ bool IsWebUrl(std::string_view url);
 class HttpTransfer {
  public:
   // While `stop` is set no transfer starts, and Cancel aborts the one in progress.
-  // `io_timeout`: a server silent for that long fails the transfer.
   explicit HttpTransfer(const ManualResetEvent* stop = nullptr,
-                        std::chrono::seconds io_timeout = std::chrono::seconds(30));
+                        const TransferPace& pace = kTransferPace);
   ~HttpTransfer();
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-  // Downloads `url` to `path`, replacing a file there. The body goes to a temporary file
-  // beside `path` that is renamed only once the whole body has arrived, so no partial
-  // file ever stands under the final name. True for a 2xx answer received whole.
-  bool DownloadToFile(const std::string& url, const std::string& path);
+  // Downloads `url` to `path`, replacing a file there. The body goes to a locked
+  // temporary file beside `path` that is renamed only once the whole body has arrived, so
+  // no partial file ever stands under the final name; on failure it is removed. True for
+  // a 2xx answer received whole within `limit` and the pace.
+  bool DownloadToFile(const std::string& url, const std::string& path, const SizeLimit& limit);
 
   // Aborts the transfer in progress, if any. Safe from any thread.
   void Cancel();
@@ -51,6 +54,7 @@ class HttpTransfer {
   void EndTransfer();
 
   const ManualResetEvent* stop_;
+  const TransferPace pace_;
   GMainContext* context_ = nullptr;
   GObjectRef<SoupSession> session_;
   std::mutex lock_;
@@ -58,9 +62,11 @@ class HttpTransfer {
 };
 
 // GET `url` and return its whole body, whatever the status; empty when the address is
-// not a web address or nothing could be read. A request that takes longer than `deadline`
-// in all is cut off and returns what arrived so far. Blocks the calling thread.
-std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadline);
+// not a web address, nothing could be read, or the body is larger than `limit`. A request
+// that takes longer than `deadline` in all, or breaks the pace, is cut off and returns
+// what arrived so far. Blocks the calling thread.
+std::string HttpGetBody(const std::string& url, std::chrono::milliseconds deadline,
+                        const SizeLimit& limit, const TransferPace& pace = kTransferPace);
 
 }  // namespace ardentia
 

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include "config/client_config.h"
+#include "config/file_ops.h"
 #include "config/host_ops.h"
 #include "config/text_codec.h"
 #include "net/download_thread.h"
 #include "net/installer_identity.h"
+#include "net/off_thread.h"
 #include "net/user_info.h"
 
 namespace ardentia {
@@ -56,12 +58,8 @@ std::optional<std::string> DecodeBase64(std::string_view text, size_t size) {
   return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  g_autofree gchar* text = nullptr;
-  gsize len = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &len, nullptr)) return false;
-  bytes.assign(text, len);
-  return true;
+bool ReadDescriptionBytes(const std::string& path, std::string& bytes) {
+  return ReadFileLimited(path, kUpdateDescriptionLimit.bytes, &bytes) == ReadResult::kRead;
 }
 
 }  // namespace
@@ -92,6 +90,25 @@ std::optional<UpdateOffer> ParseUpdateDescription(std::string_view bytes) {
   const std::string encoding = DocumentEncoding(doc);
   return UpdateOffer{Attribute(client, "version", encoding), Attribute(client, "url", encoding),
                      Attribute(client, "signature", encoding)};
+}
+
+std::optional<UpdateOffer> ReadDescriptionFile(const std::string& downloaded,
+                                               const std::string& scratch) {
+  std::optional<UpdateOffer> offer;
+  std::string bytes;
+  if (ReadDescriptionBytes(downloaded, bytes)) {
+    // The scratch copy, written whole or not at all; being scratch, not flushed to disk.
+    const bool written = ReplaceFileWhole(scratch, bytes, 0644, /*durable=*/false);
+    std::string description;
+    if (written && ReadDescriptionBytes(scratch, description)) {
+      offer = ParseUpdateDescription(description);
+    } else {
+      offer = ParseUpdateDescription(bytes);
+    }
+    if (written) g_unlink(scratch.c_str());
+  }
+  g_unlink(downloaded.c_str());
+  return offer;
 }
 
 bool VerifyInstallerSignature(const std::string& path, std::string_view signature_base64,
@@ -128,9 +145,13 @@ CUpdateCheck::CUpdateCheck(CDownloadThread* worker, WindowHandle window, std::st
       client_dir_(std::move(client_dir)),
       update_key_(std::move(update_key)),
       product_(std::move(product)),
-      actions_(std::move(actions)) {}
+      actions_(std::move(actions)),
+      cancellable_(GObjectRef<GCancellable>::Take(g_cancellable_new())) {}
 
-std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message) {
+CUpdateCheck::~CUpdateCheck() { g_cancellable_cancel(cancellable_.get()); }
+
+std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned message,
+                                          const SizeLimit& limit) {
   if (url.empty() || worker_ == nullptr) return -1;
   CDownloadThread::THREAD_PARAM_DOWN job;
   job.label = url;
@@ -138,12 +159,13 @@ std::int32_t CUpdateCheck::AddDownloadJob(const std::string& url, unsigned messa
   job.message = message;
   job.retry = false;
   job.window = window_;
+  job.sizeLimit = limit;
   return worker_->AddJob(std::move(job));
 }
 
 void CUpdateCheck::CheckForUpdate(std::string_view config_param, std::int64_t now) {
   if (config_param.empty() || worker_ == nullptr) return;
-  AddDownloadJob(UpdateRequestUrl(config_param, now), kMsgUpdateReady);
+  AddDownloadJob(UpdateRequestUrl(config_param, now), kMsgUpdateReady, kUpdateDescriptionLimit);
   worker_->SetJobsPending();
 }
 
@@ -153,43 +175,30 @@ void CUpdateCheck::OnDescriptionReady(std::int32_t job_id) {
   worker_->GetResult(job_id, result);
   const std::string downloaded = result.url;
   if (downloaded.empty()) return;
-
-  std::string bytes;
-  if (ReadWholeFile(downloaded, bytes)) {
-    // The scratch copy in the client's directory, written whole or not at all. When it
-    // cannot be written the description is read from the downloaded file itself, never
-    // from a copy some earlier run left there.
-    const std::string scratch = client_dir_ + "/" + kScratchName;
-    const bool written = g_file_set_contents(scratch.c_str(), bytes.data(),
-                                             static_cast<gssize>(bytes.size()), nullptr);
-    std::string description;
-    if (written && ReadWholeFile(scratch, description)) {
-      ReadDescription(description);
-    } else {
-      ReadDescription(bytes);
-    }
-    worker_->SetJobsPending();
-    if (written) g_unlink(scratch.c_str());
-  }
-  g_unlink(downloaded.c_str());
+  const std::string scratch = client_dir_ + "/" + kScratchName;
+  RunOffThread<std::optional<UpdateOffer>>(
+      cancellable_.get(),
+      [downloaded, scratch](GCancellable*) { return ReadDescriptionFile(downloaded, scratch); },
+      [this](std::optional<UpdateOffer> offer) { OnDescriptionRead(offer); });
 }
 
-void CUpdateCheck::ReadDescription(std::string_view bytes) {
-  std::optional<UpdateOffer> offer = ParseUpdateDescription(bytes);
-  if (!offer || !IsNewerVersion(offer->version) || offer->url.empty()) return;
-  // An installer that could never be started is not fetched at all.
-  if (update_key_.empty()) {
-    g_warning("update %s skipped: the deployment has no updateKey to check installers with",
-              offer->version.c_str());
-    return;
+void CUpdateCheck::OnDescriptionRead(const std::optional<UpdateOffer>& offer) {
+  if (offer && IsNewerVersion(offer->version) && !offer->url.empty()) {
+    // An installer that could never be started is not fetched at all.
+    if (update_key_.empty()) {
+      g_warning("update %s skipped: the deployment has no updateKey to check installers with",
+                offer->version.c_str());
+    } else if (offer->signature.empty()) {
+      g_warning("update %s skipped: the portal offers it without a signature",
+                offer->version.c_str());
+    } else {
+      const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady, kInstallerLimit);
+      if (id >= 0) offered_installers_[id] = Offered{offer->version, offer->signature};
+    }
   }
-  if (offer->signature.empty()) {
-    g_warning("update %s skipped: the portal offers it without a signature",
-              offer->version.c_str());
-    return;
-  }
-  const std::int32_t id = AddDownloadJob(offer->url, kMsgInstallerReady);
-  if (id >= 0) offered_installers_[id] = Offered{offer->version, offer->signature};
+  // Starts the installer job, when one was queued.
+  worker_->SetJobsPending();
+  if (on_step_done) on_step_done();
 }
 
 void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
@@ -198,41 +207,59 @@ void CUpdateCheck::OnInstallerReady(std::int32_t job_id) {
   worker_->GetResult(job_id, result);
   const std::string installer = result.url;
   auto expected = offered_installers_.find(job_id);
-  if (expected == offered_installers_.end()) {
+  if (expected == offered_installers_.end() || update_key_.empty()) {
+    // Not an installer this check asked for: it never runs.
     if (!installer.empty()) g_unlink(installer.c_str());
+    if (on_step_done) on_step_done();
     return;
   }
   const Offered offered = expected->second;
   offered_installers_.erase(expected);
   if (installer.empty()) return;
-  // Downloaded code that is not the portal's own never runs.
-  if (update_key_.empty() ||
-      !VerifyInstallerSignature(installer, offered.signature, update_key_)) {
+  // The signature over the whole file, then the identity line inside the signed bytes:
+  // both read the file, which may be large, so neither runs on the GUI thread.
+  RunOffThread<InstallerCheck>(
+      cancellable_.get(),
+      [installer, signature = offered.signature, key = update_key_](GCancellable*) {
+        InstallerCheck check;
+        check.verified = VerifyInstallerSignature(installer, signature, key);
+        if (check.verified) check.identity = ReadInstallerIdentityFile(installer);
+        return check;
+      },
+      [this, installer, offered](InstallerCheck check) {
+        OnInstallerChecked(installer, offered, check);
+      });
+}
+
+void CUpdateCheck::OnInstallerChecked(const std::string& installer, const Offered& offered,
+                                      const InstallerCheck& check) {
+  const std::optional<InstallerIdentity>& identity = check.identity;
+  if (!check.verified) {
+    // Downloaded code that is not the portal's own never runs.
     g_warning("update %s rejected: the installer's signature does not match the updateKey",
               offered.version.c_str());
     g_unlink(installer.c_str());
-    return;
-  }
-  // Signed, but perhaps for another product or an older version offered again.
-  const std::optional<InstallerIdentity> identity = ReadInstallerIdentityFile(installer);
-  if (!identity || identity->product != product_ || identity->version != offered.version) {
+  } else if (!identity || identity->product != product_ ||
+             identity->version != offered.version) {
+    // Signed, but perhaps for another product or an older version offered again.
     g_warning("update %s rejected: the signed installer is %s, not %s %s",
               offered.version.c_str(),
               identity ? (identity->product + " " + identity->version).c_str()
                        : "without an identity line",
               product_.c_str(), offered.version.c_str());
     g_unlink(installer.c_str());
-    return;
+  } else {
+    g_chmod(installer.c_str(), 0700);
+    // The installer waits for this process to end before it starts the new client.
+    if (!LaunchProcess(QuoteCommandPath(installer),
+                       {std::string(kUpdaterPidVariable) + "=" + std::to_string(getpid())})) {
+      g_warning("update %s: the installer %s could not be started", offered.version.c_str(),
+                installer.c_str());
+    }
+    if (actions_.hide_windows) actions_.hide_windows();
+    if (actions_.request_exit) actions_.request_exit();
   }
-  g_chmod(installer.c_str(), 0700);
-  // The installer waits for this process to end before it starts the new client.
-  if (!LaunchProcess(QuoteCommandPath(installer),
-                     {std::string(kUpdaterPidVariable) + "=" + std::to_string(getpid())})) {
-    g_warning("update %s: the installer %s could not be started", offered.version.c_str(),
-              installer.c_str());
-  }
-  if (actions_.hide_windows) actions_.hide_windows();
-  if (actions_.request_exit) actions_.request_exit();
+  if (on_step_done) on_step_done();
 }
 
 }  // namespace ardentia

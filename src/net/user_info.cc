@@ -86,7 +86,7 @@ std::string UserInfoRequestUrl(std::string_view format, std::string_view start_p
 
 std::string FetchUrlText(std::string_view url, std::chrono::milliseconds deadline) {
   // The body is converted as a whole: a character split across two reads stays whole.
-  return DecodeAnsi(HttpGetBody(std::string(url), deadline));
+  return DecodeAnsi(HttpGetBody(std::string(url), deadline, kUserInfoReplyLimit));
 }
 
 std::string GetUserInfo(const UserInfoRequest& request, std::int32_t flag) {

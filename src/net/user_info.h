@@ -46,8 +46,9 @@ inline constexpr std::chrono::seconds kFetchDeadline{30};
 
 // GET `url` (http or https; anything else gives an empty text without network access),
 // without caches, with the user agent "session"; the whole body whatever the status,
-// decoded from GB18030 as a whole. Empty on failure. Blocks the calling thread for at
-// most `deadline`.
+// decoded from GB18030 as a whole. Empty on failure and for a reply over
+// kUserInfoReplyLimit (it is one address). Blocks the calling thread for at most
+// `deadline`.
 std::string FetchUrlText(std::string_view url,
                          std::chrono::milliseconds deadline = kFetchDeadline);
 

@@ -340,25 +340,157 @@ TEST_F(ViewTest, WindowOpenFromGameViewOpensAPlainWindowSharingTheSession) {
   EXPECT_TRUE(SpinUntil([] { return BrowserPopup::OpenCount() == 0; }));
 }
 
-// A plain window: its page has none of the client's own object, and what it sends the
-// client reaches nobody. Disabled while it fails: the engine (2.50.6) gives a page opened
-// by window.open its opener's page script and message handler, whatever content manager
-// the new view is made with, so that page can call the game window as the game can.
-TEST_F(ViewTest, DISABLED_PageInANewWindowHasNoExternalObject) {
-  server_.Route("/start", "<p>start</p>");
-  server_.Route("/popup", "<p>popup</p>");
+// A command URL reaching a frame's navigation by any route acts as it does in the page:
+// the login window is hidden, once, and the page stays.
+struct FrameRouteCase {
+  const char* name;
+  const char* page;    // the page at /start; PORT is replaced by the server's port
+  const char* frame;   // the page at /frame
+  const char* script;  // run in the page once it has loaded; empty: none
+};
+void PrintTo(const FrameRouteCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameCommandTest : public ViewTest, public testing::WithParamInterface<FrameRouteCase> {};
+
+TEST_P(FrameCommandTest, CommandInAFrameActsAsInThePage) {
+  const FrameRouteCase& c = GetParam();
+  auto with_port = [&](std::string text) {
+    for (size_t at; (at = text.find("PORT")) != std::string::npos;) {
+      text.replace(at, 4, std::to_string(server_.port()));
+    }
+    return text;
+  };
+  server_.Route("/start", with_port(c.page));
+  server_.Route("/frame", with_port(c.frame));
+  ShowLoginView("/start");
+  if (*c.script != '\0') RunJs(view_, c.script);
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); })) << "no host call";
+  // Once: a second call would have been handled by the end of a round trip.
+  WaitForThePagesMessages();
+  EXPECT_EQ(host_.log, std::vector<std::string>{"ShowLoginWindow:0"});
+  EXPECT_EQ(view_.LocationUrl(), Url("/start"));
+}
+
+constexpr char kFramePage[] = "<html><body><iframe id=f src='/frame'></iframe></body></html>";
+constexpr char kPlainFrame[] = "<html><body>frame</body></html>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, FrameCommandTest,
+    testing::Values(
+        FrameRouteCase{"IframeSrcInMarkup",
+                       "<html><body><iframe src='app://minimize|'></iframe></body></html>",
+                       kPlainFrame, ""},
+        FrameRouteCase{"IframeSrcInMarkupOfAFrame", kFramePage,
+                       "<html><body><iframe src='APP://Minimize|'></iframe></body></html>", ""},
+        FrameRouteCase{"IframeSrcInACrossOriginFrame",
+                       "<html><body><iframe src='http://127.0.0.1:PORT/frame'></iframe>"
+                       "</body></html>",
+                       "<html><body><iframe src='app://minimize|'></iframe></body></html>", ""},
+        FrameRouteCase{"IframeSrcSetByScript", kFramePage, kPlainFrame,
+                       "document.getElementById('f').src = 'app://minimize|'; 1"},
+        FrameRouteCase{"IframeSrcSetAttribute", kFramePage, kPlainFrame,
+                       "document.getElementById('f').setAttribute('src', 'app://minimize|'); 1"},
+        FrameRouteCase{"IframeMadeByScriptInAFrame", kFramePage,
+                       "<html><body><script>var f = document.createElement('iframe');"
+                       "f.src = 'app://minimize|'; document.body.appendChild(f);</script>"
+                       "</body></html>",
+                       ""},
+        FrameRouteCase{"IframeFromParsedText", kFramePage, kPlainFrame,
+                       "document.body.insertAdjacentHTML('beforeend', "
+                       "\"<div><iframe src='app://minimize|'></iframe></div>\"); 1"},
+        FrameRouteCase{"IframeInAShadowTree", kFramePage, kPlainFrame,
+                       "var host = document.createElement('div'); document.body.appendChild(host);"
+                       "var f = document.createElement('iframe'); f.src = 'app://minimize|';"
+                       "host.attachShadow({mode: 'open'}).appendChild(f); 1"},
+        FrameRouteCase{"LinkInAFrame", kFramePage,
+                       "<html><body><a id=l href='app://minimize|'>x</a>"
+                       "<script>document.getElementById('l').click();</script></body></html>",
+                       ""},
+        FrameRouteCase{"FormInAFrame", kFramePage,
+                       "<html><body><form id=x action='app://minimize|'></form>"
+                       "<script>document.getElementById('x').submit();</script></body></html>",
+                       ""},
+        FrameRouteCase{"MetaRefreshInAFrame", kFramePage,
+                       "<html><head><meta http-equiv=refresh content='0;url=app://minimize|'>"
+                       "</head><body></body></html>",
+                       ""},
+        FrameRouteCase{"WindowOpenInAFrame", kFramePage,
+                       "<html><body><script>window.open('app://minimize|');</script></body></html>",
+                       ""}),
+    [](const testing::TestParamInfo<FrameRouteCase>& info) { return info.param.name; });
+
+// A page in a window the client does not take over: whatever it tries, by the routes a
+// client view obeys or by forging the page script's own messages, nothing reaches the
+// host. The same forged messages from the opener's page do, so the channel is real.
+struct PopupCase {
+  const char* name;
+  const char* script;  // run in the pop-up's page and in the opener's
+  const char* opener_call;  // what the same script does in the opener
+};
+void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.name; }
+
+class PopupIsolationTest : public ViewTest, public testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupIsolationTest, NothingAPopupDoesReachesTheClient) {
+  const PopupCase& c = GetParam();
+  const char* page = "<html><body><a id=l href='app://minimize|'>x</a></body></html>";
+  server_.Route("/start", page);
+  server_.Route("/popup", page);
+  server_.Route("/later", "<p>later</p>");
   ShowGameView("/start");
   RunJs(view_, "window.open('/popup'); 1");
-  WebKitWebView* popup = NewWindowWithPage(view_.web_view(), Url("/popup"));
-  ASSERT_NE(popup, nullptr) << BrowserPopup::OpenCount() << " windows";
+  ASSERT_TRUE(SpinUntil([] { return BrowserPopup::OpenCount() == 1; }));
+  std::vector<WebKitWebView*> others = OtherViews(view_.web_view());
+  ASSERT_EQ(others.size(), 1u);
+  WebKitWebView* popup = others[0];
+  ASSERT_TRUE(SpinUntil([&] {
+    return RunJs(popup, "document.readyState == 'complete' && !!document.getElementById('l')") ==
+           "true";
+  }));
   EXPECT_EQ(RunJs(popup, "typeof window.external"), "undefined");
-  RunJs(popup,
-        "try { window.webkit.messageHandlers.external.postMessage("
-        "{kind: 'gsname', text: 'from the new window'}); } catch (e) {} 1");
+  RunJs(popup, c.script);
+  // A later navigation of the pop-up, waited for until its page has loaded: what the
+  // script started has been decided by then (the engine reports a page's loads in
+  // order), and what it sent has been handled after a round trip.
+  RunJs(popup, "location.href = '/later'; 1");
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        const char* uri = webkit_web_view_get_uri(popup);
+        return uri != nullptr && uri == Url("/later") && !webkit_web_view_is_loading(popup);
+      },
+      20s));
   WaitForThePagesMessages(popup);
   EXPECT_TRUE(host_.log.empty()) << host_.log.front();
-  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(popup)));
+
+  RunJs(view_, c.script);
+  ASSERT_TRUE(SpinUntil([&] { return !host_.log.empty(); }));
+  EXPECT_EQ(host_.log, std::vector<std::string>{c.opener_call});
+  GtkWidget* popup_window = gtk_widget_get_toplevel(GTK_WIDGET(popup));
+  gtk_widget_destroy(popup_window);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forgeries, PopupIsolationTest,
+    testing::Values(
+        PopupCase{"WindowOpenOfACommand", "try { window.open('app://minimize|'); } catch (e) {} 1",
+                  "ShowLoginWindow:0"},
+        // In the pop-up the engine tries the address as it is and shows its error page.
+        PopupCase{"LinkToACommand", "document.getElementById('l').click(); 1",
+                  "ShowLoginWindow:0"},
+        PopupCase{"ForgedNavigateMessage",
+                  "prompt('\\u0001ardentia-page:navigate:app://minimize|'); 1",
+                  "ShowLoginWindow:0"},
+        PopupCase{"ForgedGameNameMessage", "prompt('\\u0001ardentia-page:gsname:forged'); 1",
+                  "game:name:forged"},
+        PopupCase{"ForgedGreetingThenMessage",
+                  "prompt('\\u0001ardentia-page:hello:'); "
+                  "prompt('\\u0001ardentia-page:newmsg:'); 1",
+                  "game:newmsg"},
+        PopupCase{"IframeSrcCommand",
+                  "var f = document.createElement('iframe'); f.src = 'app://minimize|';"
+                  "document.body.appendChild(f); 1",
+                  "ShowLoginWindow:0"}),
+    [](const testing::TestParamInfo<PopupCase>& info) { return info.param.name; });
 
 // The page's external object, called by page script and by script in an iframe.
 constexpr char kExternalPage[] =

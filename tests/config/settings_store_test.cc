@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/client_config.h"
+#include "config/file_ops.h"
 #include "support/gui_support.h"
 #include "support/log_capture.h"
 
@@ -24,12 +25,15 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 // The value of `key` in group `group` of the key file at `path`, raw; nothing when the
-// file or the key is missing.
+// file or the key is missing. A UTF-8 byte-order mark a user's editor wrote is passed over.
 std::optional<std::string> StoredValue(const std::string& path, const char* key,
                                        const char* group = kSettingsGroup) {
   GKeyFile* kf = g_key_file_new();
   std::optional<std::string> out;
-  if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+  std::string text = g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ? ReadFile(path) : "";
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  if (!text.empty() &&
+      g_key_file_load_from_data(kf, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
     if (gchar* v = g_key_file_get_value(kf, group, key, nullptr)) {
       out = v;
       g_free(v);
@@ -96,6 +100,8 @@ const LoadCase kLoadCases[] = {
      "0"},
     {"a value that is not UTF-8 is replaced", Settings("AlwaysTop=\xff\xfe"), 1, 0, 65, "0"},
     {"values in another group do not count", "[Other]\nAlwaysTop=5\n", 0, 0, 0, "0"},
+    {"a UTF-8 byte-order mark is no part of the text", "\xEF\xBB\xBF" + Settings("AlwaysTop=5"),
+     1, 5, 65, "5"},
 };
 
 class SettingsLoadTest : public SettingsStoreTest,
@@ -166,6 +172,13 @@ TEST_F(SettingsStoreTest, CorruptFilesAreKeptAsideAndAFreshOneWritten) {
   EXPECT_EQ(ReadFile(path_ + ".bad"), first);
   EXPECT_EQ(ReadFile(path_ + ".bad.1"), second);
   EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "4");
+
+  // A file that breaks off after a good start: nothing of that start is taken over.
+  const std::string third = "[Settings]\nHotKey=77\n[broken\n";
+  WriteFile(path_, third);
+  EXPECT_TRUE(WriteSettingsValue(path_, "AlwaysTop", "5"));
+  EXPECT_EQ(ReadFile(path_ + ".bad.2"), third);
+  EXPECT_EQ(ReadFile(path_), "[Settings]\nAlwaysTop=5\n");
 }
 
 TEST_F(SettingsStoreTest, NothingIsWrittenWhenTheFileCanBeNeitherReadNorCreated) {
@@ -242,6 +255,99 @@ TEST_F(SettingsStoreTest, ConcurrentWritersDoNotDropEachOthersValues) {
   EXPECT_EQ(StoredValue(path_, "HotKey"), "0");
 }
 
+// Value names match ignoring case, as registry value names do: a value is read under any
+// case and written back under the name it has.
+TEST_F(SettingsStoreTest, ValueNamesMatchIgnoringCase) {
+  Seed("[Settings]\nalwaystop=5\nUSEHOTKEY=1\n");
+  LoadUserSettings(config_);
+  EXPECT_EQ(config_.AlwaysTop, 5);
+  EXPECT_EQ(config_.UseHotKey, 1);
+  EXPECT_EQ(config_.HotKey, 0);
+  config_.AlwaysTop = 6;
+  WriteBackUserSettings(config_);
+  EXPECT_EQ(StoredValue(path_, "alwaystop"), "6");
+  EXPECT_EQ(StoredValue(path_, "USEHOTKEY"), "1");
+  EXPECT_EQ(StoredValue(path_, "HotKey"), "0");
+  // No second value under the design's spelling.
+  EXPECT_EQ(StoredValue(path_, "AlwaysTop"), std::nullopt);
+  EXPECT_EQ(StoredValue(path_, "UseHotKey"), std::nullopt);
+}
+
+// A settings file kept elsewhere behind a link (as dotfile managers do): the link stays,
+// the file it names gets the values, replaced whole.
+TEST_F(SettingsStoreTest, ALinkIsWrittenThroughAndStays) {
+  const std::string dotfiles = home_ / "dotfiles";
+  ASSERT_EQ(g_mkdir_with_parents(dotfiles.c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(folder_.c_str(), 0700), 0);
+  WriteFile(dotfiles + "/settings.ini", Settings("AlwaysTop=5"));
+  ASSERT_EQ(symlink("../../dotfiles/settings.ini", path_.c_str()), 0);
+  LoadUserSettings(config_);
+  EXPECT_EQ(config_.AlwaysTop, 5);
+  config_.AlwaysTop = 8;
+  WriteBackUserSettings(config_);
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(StoredValue(dotfiles + "/settings.ini", "AlwaysTop"), "8");
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(Entries(dotfiles), std::vector<std::string>{"settings.ini"});
+}
+
+// A file over 1 MiB is no settings file the client wrote: kept aside like a corrupt one,
+// and the defaults are written. One of exactly 1 MiB is still read.
+struct SizeCase {
+  const char* what;
+  std::int64_t size;
+  bool kept_aside;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsSizeTest : public SettingsStoreTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SettingsSizeTest, LargeFilesAreKeptAside) {
+  const SizeCase& c = GetParam();
+  std::string text = Settings("AlwaysTop=5") + "# ";
+  text.append(static_cast<size_t>(c.size) - text.size() - 1, 'x');
+  text += "\n";
+  Seed(text);
+  LoadUserSettings(config_);
+  if (c.kept_aside) {
+    EXPECT_EQ(config_.AlwaysTop, 0);
+    EXPECT_EQ(ReadFile(path_ + ".bad"), text);
+    EXPECT_EQ(StoredValue(path_, "AlwaysTop"), "0");
+    EXPECT_LT(ReadFile(path_).size(), 100u);
+  } else {
+    EXPECT_EQ(config_.AlwaysTop, 5);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SettingsSizeTest,
+    testing::Values(SizeCase{"exactly_the_limit", kSettingsFileLimit, false},
+                    SizeCase{"a_byte_over", kSettingsFileLimit + 1, true},
+                    SizeCase{"a_hundred_MiB", 100 * kSettingsFileLimit, true}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.what; });
+
+// A client that died while writing left its temporary file; the next start removes it,
+// but not one a running client is writing now, nor anything else.
+TEST_F(SettingsStoreTest, LoadRemovesTheTemporaryFilesOfADeadWriterOnly) {
+  Seed(Settings("AlwaysTop=5"));
+  const std::string stale = folder_ + "/.settings.ini.tmp-Ab12Cd";
+  WriteFile(stale, "[Settings]\nAlwaysTop=half");
+  std::string live;
+  const int live_fd = CreateLockedTemp(path_, kTempTag, &live);
+  ASSERT_GE(live_fd, 0);
+  WriteFile(folder_ + "/settings.ini.backup", "mine");
+  LoadUserSettings(config_);
+  EXPECT_EQ(config_.AlwaysTop, 5);
+  std::vector<std::string> expected = {"settings.ini", "settings.ini.backup",
+                                       live.substr(live.rfind('/') + 1)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(folder_), expected);
+  close(live_fd);
+}
+
 TEST(SettingsRecord, ARecordBuiltOnItsOwnWritesNothingWhenDestroyed) {
   TempDir home;
   {
@@ -267,6 +373,10 @@ TEST(SettingsText, ReadsAsTheStoreTakesAValue) {
       {"not UTF-8", "[Settings]\nAlwaysTop=\xff\n", std::nullopt},
       {"1024 units", "[Settings]\nAlwaysTop=" + std::string(1024, '1') + "\n", std::nullopt},
       {"not a key file", "AlwaysTop=5\n", std::nullopt},
+      {"after a UTF-8 byte-order mark", "\xEF\xBB\xBF[Settings]\nAlwaysTop=5\n", 5},
+      {"under another letter case", "[Settings]\nalwaystop=7\nALWAYSTOP=8\n", 7},
+      {"over 1 MiB", "[Settings]\nAlwaysTop=5\n#" + std::string(1024 * 1024, 'x') + "\n",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadSettingsValue(c.text, "AlwaysTop"), c.always_top) << c.what;
@@ -283,6 +393,9 @@ TEST(SettingsText, WritingKeepsEverythingElse) {
   EXPECT_EQ(ReadSettingsValue(*after, "AlwaysTop"), 1);
   EXPECT_EQ(SettingsTextWithValue(*after, "HotKey", "-65"), after);
   EXPECT_EQ(SettingsTextWithValue("[Settings", "HotKey", "1"), std::nullopt);
+  // A value is replaced under the name it is stored under.
+  EXPECT_EQ(SettingsTextWithValue("[Settings]\nalwaystop=7\n", "AlwaysTop", "2"),
+            "[Settings]\nalwaystop=2\n");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "net/download_thread.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <map>
 
+#include "config/file_ops.h"
 #include "net/loopback_server.h"
 #include "net/net_test_support.h"
 #include "support/gui_support.h"
@@ -264,6 +267,31 @@ TEST_F(DownloadThreadTest, DestroyingTheWorkerMidTransferReturnsPromptly) {
   worker.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_TRUE(Entries(cache_.path() + "/other").empty());
+}
+
+// A client that died mid-download left its partial file; the next worker removes it when
+// it starts, but not the one a running client is writing, nor any finished download.
+TEST_F(DownloadThreadTest, StartRemovesPartialFilesOfADeadClientOnly) {
+  const std::string dir = worker_.cache_dir();
+  ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0700), 0);
+  testsupport::WriteFile(dir + "/.0123456789abcdef-setup.run.part-Xy12Zw", "half");
+  std::string live;
+  const int live_fd = CreateLockedTemp(dir + "/fedcba9876543210-update.xml", kPartTag, &live);
+  ASSERT_GE(live_fd, 0);
+  testsupport::WriteFile(dir + "/0123456789abcdef-setup.run", "whole");
+  server_.Serve("/a.txt", 200, "a");
+  worker_.Start(false);
+  worker_.AddJob(MakeJob("/a.txt"));
+  worker_.SetJobsPending();
+  ASSERT_TRUE(WaitForMessages(1));
+  std::vector<std::string> left = Entries(dir);
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {live.substr(live.rfind('/') + 1),
+                                       "0123456789abcdef-setup.run",
+                                       worker_.CacheFilePath(server_.Url("/a.txt")).substr(dir.size() + 1)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  close(live_fd);
 }
 
 struct ExpandCase {

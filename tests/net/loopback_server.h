@@ -31,6 +31,9 @@ class LoopbackServer {
     std::vector<std::string> pieces;
     std::chrono::milliseconds piece_delay{40};
     bool stall = false;  // after the pieces, the reply never ends
+    // The pieces are sent over and over and the reply never ends; each one goes once the
+    // one before has been written, so a fast stream runs at the reader's pace.
+    bool repeat = false;
     GBytes* shared = nullptr;  // when set: the body, by reference (large files)
   };
   struct Request {
@@ -116,6 +119,7 @@ class LoopbackServer {
     std::vector<std::string> pieces;
     std::chrono::milliseconds delay;
     bool stall;
+    bool repeat;
     size_t next = 0;
     bool finished = false;
     GSource* pending = nullptr;  // the timer of the next piece
@@ -127,13 +131,16 @@ class LoopbackServer {
     loop_ = g_main_loop_new(context_, FALSE);
     server_ = soup_server_new(nullptr, nullptr);
     soup_server_add_handler(server_, nullptr, &LoopbackServer::Handle, this, nullptr);
-    g_signal_connect(server_, "request-finished",
-                     G_CALLBACK(+[](SoupServer*, SoupServerMessage*, gpointer data) {
-                       auto* self = static_cast<LoopbackServer*>(data);
-                       std::lock_guard<std::mutex> hold(self->lock_);
-                       ++self->finished_;
-                     }),
-                     this);
+    // A reply ends written whole, or abandoned when the client hangs up first.
+    for (const char* signal : {"request-finished", "request-aborted"}) {
+      g_signal_connect(server_, signal,
+                       G_CALLBACK(+[](SoupServer*, SoupServerMessage*, gpointer data) {
+                         auto* self = static_cast<LoopbackServer*>(data);
+                         std::lock_guard<std::mutex> hold(self->lock_);
+                         ++self->finished_;
+                       }),
+                       this);
+    }
     GError* error = nullptr;
     if (soup_server_listen_local(server_, static_cast<guint>(port),
                                  SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
@@ -201,13 +208,21 @@ class LoopbackServer {
       return;
     }
     soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
-    auto* stream = new Stream{self, msg, reply.pieces, reply.piece_delay, reply.stall};
+    auto* stream =
+        new Stream{self, msg, reply.pieces, reply.piece_delay, reply.stall, reply.repeat};
     self->live_.push_back(stream);
     g_object_ref(msg);
     g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer s) {
                        static_cast<Stream*>(s)->finished = true;
                      }),
                      stream);
+    if (stream->repeat) {
+      g_signal_connect(msg, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage*, gpointer s) {
+                         auto* stream = static_cast<Stream*>(s);
+                         if (stream->pending == nullptr && !stream->finished) ScheduleNext(stream);
+                       }),
+                       stream);
+    }
     soup_server_message_pause(msg);
     ScheduleNext(stream);
   }
@@ -228,12 +243,14 @@ class LoopbackServer {
       return G_SOURCE_REMOVE;
     }
     SoupMessageBody* body = soup_server_message_get_response_body(stream->msg);
-    const std::string& piece = stream->pieces[stream->next++];
+    const std::string& piece = stream->pieces[stream->next++ % stream->pieces.size()];
     soup_message_body_append(body, SOUP_MEMORY_COPY, piece.data(), piece.size());
-    const bool last = stream->next == stream->pieces.size();
+    const bool last = !stream->repeat && stream->next == stream->pieces.size();
     if (last && !stream->stall) soup_message_body_complete(body);
     soup_server_message_unpause(stream->msg);
-    if (!last) {
+    if (stream->repeat) {
+      // The next piece goes once this one has been written (wrote-chunk).
+    } else if (!last) {
       ScheduleNext(stream);
     } else if (!stream->stall) {
       Release(stream);

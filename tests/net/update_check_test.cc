@@ -179,7 +179,11 @@ class UpdateFlowTest : public testing::Test {
     check_ = std::make_unique<CUpdateCheck>(
         &worker_, frame_.handle(), client_dir_.path(), update_key, "BrightfoldArdentia",
         CUpdateCheck::Actions{[this] { ++hidden_; }, [this] { ++exits_; }});
+    check_->on_step_done = [this] { ++steps_; };
   }
+  // Waits until the description (and, when one arrived, the installer) handed to
+  // another thread has been dealt with back on this thread.
+  bool WaitSteps(int n) { return SpinUntil([&] { return steps_ >= n; }); }
 
   void ServeDescription(const std::string& version, const std::string& signature,
                         const std::string& installer_path = "/files/setup.run") {
@@ -226,6 +230,7 @@ class UpdateFlowTest : public testing::Test {
   std::string installer_;
   int hidden_ = 0;
   int exits_ = 0;
+  int steps_ = 0;
 };
 
 TEST_F(UpdateFlowTest, NewerSignedInstallerIsStartedThenWindowsHideAndTheClientExits) {
@@ -283,6 +288,7 @@ struct RefusedCase {
   } how;
   bool installer_fetched;
   const char* warning;  // what the operator is told; "" for nothing
+  int steps;            // the description read, and a downloaded installer checked
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
@@ -307,7 +313,9 @@ TEST_P(RefusedInstallerTest, NothingStartsAndTheClientGoesOn) {
   testsupport::LogCapture log;
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
+  ASSERT_TRUE(WaitSteps(c.steps));
   if (*c.warning == '\0') {
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
   } else {
@@ -327,21 +335,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedInstallerTest,
     testing::Values(
         RefusedCase{"tampered_installer", RefusedCase::kTampered, true,
-                    "update 1.0.0.2 rejected: the installer's signature does not match"},
+                    "update 1.0.0.2 rejected: the installer's signature does not match", 2},
         RefusedCase{"wrong_key", RefusedCase::kWrongKey, true,
-                    "update 1.0.0.2 rejected: the installer's signature does not match"},
+                    "update 1.0.0.2 rejected: the installer's signature does not match", 2},
         RefusedCase{"no_update_key", RefusedCase::kNoKey, false,
-                    "update 1.0.0.2 skipped: the deployment has no updateKey"},
+                    "update 1.0.0.2 skipped: the deployment has no updateKey", 1},
         RefusedCase{"no_signature", RefusedCase::kNoSignature, false,
-                    "update 1.0.0.2 skipped: the portal offers it without a signature"},
-        RefusedCase{"installer_download_fails", RefusedCase::kMissingInstaller, true, ""},
+                    "update 1.0.0.2 skipped: the portal offers it without a signature", 1},
+        RefusedCase{"installer_download_fails", RefusedCase::kMissingInstaller, true, "", 1},
         RefusedCase{"older_installer_offered_as_newer", RefusedCase::kOlderOfferedAsNewer, true,
                     "the signed installer is BrightfoldArdentia 1.0.0.1, not BrightfoldArdentia "
-                    "1.0.0.2"},
+                    "1.0.0.2",
+                    2},
         RefusedCase{"installer_of_another_product", RefusedCase::kOtherProduct, true,
-                    "the signed installer is OtherPortal 1.0.0.2"},
+                    "the signed installer is OtherPortal 1.0.0.2", 2},
         RefusedCase{"installer_without_identity", RefusedCase::kNoIdentity, true,
-                    "without an identity line"}),
+                    "without an identity line", 2}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.what; });
 
 class NotNewerTest : public UpdateFlowTest, public testing::WithParamInterface<const char*> {};
@@ -352,6 +361,7 @@ TEST_P(NotNewerTest, EqualOrOlderVersionDownloadsNothing) {
   MakeCheck(key_.PublicBase64());
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
   EXPECT_EQ(server_.RequestCount("/files/setup.run"), 0);
   EXPECT_EQ(exits_, 0);
@@ -367,6 +377,7 @@ TEST_F(UpdateFlowTest, NewerVersionWithoutUrlQueuesNothing) {
   MakeCheck(key_.PublicBase64());
   check_->CheckForUpdate(server_.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame_.Count(kMsgUpdateReady) == 1; }));
+  ASSERT_TRUE(WaitSteps(1));
   DrainWorker();
   EXPECT_EQ(server_.Requests().size(), 2u);  // the description and the last job only
 }

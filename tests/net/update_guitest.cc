@@ -7,10 +7,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "config/file_ops.h"
 #include "net/installer_identity.h"
 #include "net/loopback_server.h"
 #include "net/net_test_support.h"
@@ -132,6 +135,81 @@ TEST_F(UpdateGui, ExitIsNotHeldUpByADownloadInProgress) {
   EXPECT_EQ(status, 0) << client->Stderr();
   // Well inside the 3000 ms the frame would wait for the worker.
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 2900ms);
+}
+
+// Everything below `dir`, hidden files included.
+std::vector<std::string> Tree(const std::string& dir) {
+  std::vector<std::string> names;
+  if (GDir* d = g_dir_open(dir.c_str(), 0, nullptr)) {
+    while (const char* n = g_dir_read_name(d)) {
+      const std::string path = dir + "/" + n;
+      if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        for (const std::string& inner : Tree(path)) names.push_back(std::string(n) + "/" + inner);
+      } else {
+        names.push_back(n);
+      }
+    }
+    g_dir_close(d);
+  }
+  return names;
+}
+
+std::string DownloadsDir() {
+  return std::string(g_get_user_cache_dir()) + "/Velmora/BrightfoldArdentia/downloads";
+}
+
+// An update description that never ends: the client gives it up at its limit, keeps
+// nothing of it, and still does what it is asked (here: exit).
+TEST_F(UpdateGui, EndlessDescriptionIsGivenUpAndNothingStays) {
+  LoopbackServer::Reply endless;
+  endless.pieces = {"<CLIENTUPDATE>" + std::string(64 * 1024, ' ')};
+  endless.piece_delay = 0ms;
+  endless.repeat = true;
+  portal().Serve("/client/update.xml", endless);
+  const std::unique_ptr<Process> client = StartClient();
+  // The client hangs up once the reply passes 1 MiB.
+  ASSERT_TRUE(SpinUntil([&] { return portal().FinishedCount() == 1; }, 60s));
+  testsupport::SpinFor(500ms);
+  EXPECT_TRUE(client->Running());
+  EXPECT_TRUE(Tree(DownloadsDir()).empty()) << Tree(DownloadsDir())[0];
+  EXPECT_FALSE(Exists(dir_ / "config.xml"));
+  EXPECT_NE(client->Stderr().find("over the update description limit (1 MiB)"), std::string::npos)
+      << client->Stderr();
+  client->Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client->WaitExit(10s, &status));
+  EXPECT_EQ(status, 0) << client->Stderr();
+}
+
+// At start the client removes the partial download and the settings file's temporary
+// file that a client killed mid-write left behind, and nothing a running client holds.
+TEST_F(UpdateGui, StaleTemporaryFilesOfAKilledClientAreRemovedAtStart) {
+  portal().Serve("/client/update.xml", 404, "");
+  const std::string downloads = DownloadsDir();
+  const std::string settings =
+      std::string(g_get_user_config_dir()) + "/Velmora/BrightfoldArdentia";
+  ASSERT_EQ(g_mkdir_with_parents(downloads.c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(settings.c_str(), 0700), 0);
+  testsupport::WriteFile(downloads + "/.0123456789abcdef-setup.run.part-Ab12Cd", "half");
+  testsupport::WriteFile(settings + "/.settings.ini.tmp-Ab12Cd", "[Settings]\nAlw");
+  std::string live;
+  const int live_fd =
+      ardentia::CreateLockedTemp(downloads + "/fedcba9876543210-update.xml", "part", &live);
+  ASSERT_GE(live_fd, 0);
+  testsupport::WriteFile(downloads + "/0123456789abcdef-setup.run", "a finished download");
+
+  const std::unique_ptr<Process> client = StartClient();
+  ASSERT_TRUE(SpinUntil([&] { return portal().RequestCount("/client/update.xml") == 1; }, 30s));
+  ASSERT_TRUE(SpinUntil([&] { return Exists(settings + "/settings.ini"); }, 10s));
+  std::vector<std::string> left = Tree(downloads);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{live.substr(live.rfind('/') + 1),
+                                            "0123456789abcdef-setup.run"}));
+  EXPECT_EQ(Tree(settings), std::vector<std::string>{"settings.ini"});
+  close(live_fd);
+  client->Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client->WaitExit(10s, &status));
 }
 
 }  // namespace

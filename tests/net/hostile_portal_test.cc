@@ -15,6 +15,7 @@
 #include "net/net_test_support.h"
 #include "net/update_check.h"
 #include "support/gui_support.h"
+#include "support/log_capture.h"
 
 namespace ardentia {
 namespace {
@@ -49,41 +50,6 @@ std::vector<std::string> Tree(const std::string& dir, const std::string& prefix 
   }
   return names;
 }
-
-// Records the warnings logged while it exists.
-class WarningLog {
- public:
-  WarningLog() {
-    id_ = g_log_set_handler(
-        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_FLAG_FATAL),
-        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
-          auto* self = static_cast<WarningLog*>(data);
-          std::lock_guard<std::mutex> hold(self->lock_);
-          self->lines_.emplace_back(message);
-        },
-        this);
-  }
-  ~WarningLog() { g_log_remove_handler(nullptr, id_); }
-  // True when a warning holds `text`.
-  bool Has(const std::string& text) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (const std::string& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string All() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    std::string all;
-    for (const std::string& line : lines_) all += line + "\n";
-    return all;
-  }
-
- private:
-  guint id_ = 0;
-  mutable std::mutex lock_;
-  std::vector<std::string> lines_;
-};
 
 struct HostileCase {
   const char* what;
@@ -170,7 +136,7 @@ class HostilePortalTest : public testing::TestWithParam<HostileCase> {
     return result;
   }
 
-  WarningLog warnings_;
+  testsupport::LogCapture warnings_;
   LoopbackServer server_;
   TempDir cache_;
   Receiver receiver_;
@@ -186,7 +152,7 @@ TEST_P(HostilePortalTest, TransferEndsInTimeAndLeavesNothing) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
   if (c.warning != nullptr) {
     EXPECT_TRUE(result.url.empty()) << result.url;
-    EXPECT_TRUE(warnings_.Has(c.warning)) << warnings_.All();
+    EXPECT_TRUE(warnings_.Warned(c.warning)) << testing::PrintToString(warnings_.Warnings());
     // The partial file is gone, and nothing else was written.
     EXPECT_TRUE(Tree(cache_.path()).empty()) << Tree(cache_.path())[0];
     // The client hung up: the server's reply ended.
@@ -196,7 +162,7 @@ TEST_P(HostilePortalTest, TransferEndsInTimeAndLeavesNothing) {
   } else {
     ASSERT_FALSE(result.url.empty());
     EXPECT_EQ(Tree(worker_.cache_dir()).size(), 1u);
-    EXPECT_TRUE(warnings_.All().empty()) << warnings_.All();
+    EXPECT_EQ(warnings_.Warnings(), std::vector<std::string>{});
   }
   // The worker goes on working.
   server_.Serve("/next.txt", 200, "next");
@@ -212,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Portal, HostilePortalTest, testing::ValuesIn(kHostileCa
 
 // A server that takes the connection and never answers: the silence rule ends it.
 TEST(HostilePortal, ServerThatNeverAnswersIsGivenUp) {
-  WarningLog warnings;
+  testsupport::LogCapture warnings;
   testsupport::SilentServer silent;
   TempDir cache;
   Receiver receiver;
@@ -225,7 +191,7 @@ TEST(HostilePortal, ServerThatNeverAnswersIsGivenUp) {
   worker.AddJob(job);
   worker.SetJobsPending();
   EXPECT_TRUE(SpinUntil([&] { return receiver.Count(kDone) == 1; }, 15s));
-  EXPECT_TRUE(warnings.Has("(silence limit)")) << warnings.All();
+  EXPECT_TRUE(warnings.Warned("(silence limit)")) << testing::PrintToString(warnings.Warnings());
   EXPECT_TRUE(Tree(cache.path()).empty());
 }
 
@@ -243,15 +209,15 @@ class UserInfoReplyTest : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(UserInfoReplyTest, RepliesOverTheLimitGiveNothing) {
   const ReplyCase& c = GetParam();
-  WarningLog warnings;
+  testsupport::LogCapture warnings;
   LoopbackServer server;
   server.Serve("/api/userinfo", c.reply());
   const std::string body = HttpGetBody(server.Url("/api/userinfo"), 10s, kUserInfoReplyLimit);
   EXPECT_EQ(body.size(), c.answer_size);
   if (c.warning != nullptr) {
-    EXPECT_TRUE(warnings.Has(c.warning)) << warnings.All();
+    EXPECT_TRUE(warnings.Warned(c.warning)) << testing::PrintToString(warnings.Warnings());
   } else {
-    EXPECT_TRUE(warnings.All().empty()) << warnings.All();
+    EXPECT_EQ(warnings.Warnings(), std::vector<std::string>{});
   }
 }
 
@@ -270,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The whole update check against a description over 1 MiB: nothing is queued, no scratch
 // copy appears, the download cache is empty, and the client goes on.
 TEST(HostilePortal, HugeDescriptionQueuesNothingAndLeavesNothing) {
-  WarningLog warnings;
+  testsupport::LogCapture warnings;
   LoopbackServer server;
   LoopbackServer::Reply endless = Pieces({std::string(64 * 1024, ' ')}, 0ms, /*repeat=*/true);
   endless.pieces[0].replace(0, 14, "<CLIENTUPDATE>");
@@ -280,7 +246,7 @@ TEST(HostilePortal, HugeDescriptionQueuesNothingAndLeavesNothing) {
   CDownloadThread worker(cache.path() + "/downloads");
   worker.Start(false);
   int exits = 0;
-  CUpdateCheck check(&worker, frame.handle(), client_dir.path(), "key",
+  CUpdateCheck check(&worker, frame.handle(), client_dir.path(), "key", "BrightfoldArdentia",
                      {nullptr, [&] { ++exits; }});
   frame.on_message = [&](unsigned message, std::intptr_t lparam) {
     if (message == kMsgUpdateReady) check.OnDescriptionReady(static_cast<std::int32_t>(lparam));
@@ -288,7 +254,7 @@ TEST(HostilePortal, HugeDescriptionQueuesNothingAndLeavesNothing) {
   check.CheckForUpdate(server.Url("/client/update.xml"), 1700000000);
   ASSERT_TRUE(SpinUntil([&] { return frame.Count(kMsgUpdateReady) == 1; }, 20s));
   testsupport::SpinFor(300ms);
-  EXPECT_TRUE(warnings.Has("over the update description limit (1 MiB)")) << warnings.All();
+  EXPECT_TRUE(warnings.Warned("over the update description limit (1 MiB)")) << testing::PrintToString(warnings.Warnings());
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(exits, 0);
   EXPECT_TRUE(Tree(cache.path()).empty());

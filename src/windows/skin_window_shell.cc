@@ -483,10 +483,10 @@ void SkinWindowShell::Paint(cairo_t* cr) {
       cairo_image_surface_get_height(surface_) != height * scale) {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     // An image the X server reads in place where it can (shared memory): the copy to
-    // the window then needs no copy of the pixels on this side first. It has `scale`
-    // device pixels per logical pixel, and that device scale set.
+    // the window then needs no copy of the pixels on this side first. Its size is in
+    // device pixels; its device scale is set to `scale`.
     surface_ = gdk_window_create_similar_image_surface(gtk_widget_get_window(w), format,
-                                                       width, height, scale);
+                                                       width * scale, height * scale, scale);
   }
   cairo_t* mem = cairo_create(surface_);
   OnPaint(mem, {width, height});

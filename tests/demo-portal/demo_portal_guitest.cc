@@ -317,7 +317,8 @@ TEST(DemoPortalGui, SignalledEntryOpensTheGameWhichReportsItsLoadAndTheEntryTime
   BrowserWindow browser(680, 370, /*fixed_size=*/true);
   ASSERT_TRUE(browser.Load(portal.base() + "/client/login"));
   const std::string prefix = "\"path\":\"/client/loaded?t=";
-  const std::string game_page = "&page=%2Fjoingame%2Fcode%3Fserver%3D1%26entered%3D";
+  // The form's fields, the account left empty, then the moment of the entry.
+  const std::string game_page = "&page=%2Fjoingame%2Fcode%3Fserver%3D1%26uid%3D%26entered%3D";
   const double before_ms = static_cast<double>(g_get_real_time()) / 1000.0;
   std::string line;
   // Repeated: the page may not have asked yet when the first signal comes.
@@ -342,7 +343,7 @@ TEST(DemoPortalGui, SignalledEntryOpensTheGameWhichReportsItsLoadAndTheEntryTime
   EXPECT_LE(entered, loaded) << line;
   EXPECT_LE(loaded, after_ms) << line;
   // The view is on the game page the form led to, with the entry's moment.
-  EXPECT_EQ(browser.Uri(), portal.base() + "/joingame/code?server=1&entered=" +
+  EXPECT_EQ(browser.Uri(), portal.base() + "/joingame/code?server=1&uid=&entered=" +
                                std::to_string(static_cast<long long>(entered)));
   EXPECT_NE(testsupport::ReadFile(portal.log_path()).find("\"path\":\"/client/enter\""),
             std::string::npos);

@@ -77,6 +77,8 @@ std::string ExpandEnvironmentReferences(std::string_view text) {
 
 CDownloadThread::CDownloadThread(std::string cache_dir, const TransferPace& pace)
     : cache_dir_(std::move(cache_dir)), pace_(pace) {
+  // Before the worker's first session, on this thread: see HttpTransfer::RegisterTypes.
+  HttpTransfer::RegisterTypes();
   // A stop aborts the transfer in progress, so exit never waits out a download.
   stop_event().SetObserver([this] { CancelTransfer(); });
 }

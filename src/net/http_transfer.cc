@@ -29,6 +29,22 @@ GObjectRef<SoupMessage> NewRequest(const std::string& url) {
   return msg;
 }
 
+}  // namespace
+
+void HttpTransfer::RegisterTypes() {
+  static const bool registered = [] {
+    g_type_ensure(G_TYPE_INET_SOCKET_ADDRESS);
+    g_type_ensure(G_TYPE_PROXY_ADDRESS);
+    g_type_ensure(G_TYPE_SOCKET_CLIENT);
+    g_type_class_unref(g_type_class_ref(SOUP_TYPE_SESSION));
+    g_type_class_unref(g_type_class_ref(SOUP_TYPE_MESSAGE));
+    return true;
+  }();
+  (void)registered;
+}
+
+namespace {
+
 // The pace's silence rule is kept by the transfer's watch, to the millisecond; the
 // session's own timeout is left off.
 GObjectRef<SoupSession> NewSession() {

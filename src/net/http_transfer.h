@@ -38,6 +38,12 @@ class HttpTransfer {
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
 
+  // Registers the GObject types a session needs, once, before a second thread makes one.
+  // GLib 2.74 can deadlock when one thread initialises the session's class (which asks
+  // for GIO's socket address types under the type lock) while another thread, GDBus's
+  // own connecting to the session bus, is registering one of those types.
+  static void RegisterTypes();
+
   // Downloads `url` to `path`, replacing a file there. The body goes to a locked
   // temporary file beside `path` that is renamed only once the whole body has arrived, so
   // no partial file ever stands under the final name; on failure it is removed. True for

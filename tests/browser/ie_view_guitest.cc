@@ -436,7 +436,6 @@ TEST_P(PopupIsolationTest, NothingAPopupDoesReachesTheClient) {
   const char* page = "<html><body><a id=l href='app://minimize|'>x</a></body></html>";
   server_.Route("/start", page);
   server_.Route("/popup", page);
-  server_.Route("/later", "<p>later</p>");
   ShowGameView("/start");
   RunJs(view_, "window.open('/popup'); 1");
   ASSERT_TRUE(SpinUntil([] { return BrowserPopup::OpenCount() == 1; }));
@@ -449,16 +448,9 @@ TEST_P(PopupIsolationTest, NothingAPopupDoesReachesTheClient) {
   }));
   EXPECT_EQ(RunJs(popup, "typeof window.external"), "undefined");
   RunJs(popup, c.script);
-  // A later navigation of the pop-up, waited for until its page has loaded: what the
-  // script started has been decided by then (the engine reports a page's loads in
-  // order), and what it sent has been handled after a round trip.
-  RunJs(popup, "location.href = '/later'; 1");
-  ASSERT_TRUE(SpinUntil(
-      [&] {
-        const char* uri = webkit_web_view_get_uri(popup);
-        return uri != nullptr && uri == Url("/later") && !webkit_web_view_is_loading(popup);
-      },
-      20s));
+  // A link or window.open in the pop-up starts its navigation a moment after the script
+  // returns, and a later navigation could overtake it; the pop-up is given time to act.
+  testsupport::SpinFor(800ms);
   WaitForThePagesMessages(popup);
   EXPECT_TRUE(host_.log.empty()) << host_.log.front();
 

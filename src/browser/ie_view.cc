@@ -39,8 +39,14 @@ struct CIEViewCallbacks {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string url =
-        TextOf(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const std::string url = TextOf(webkit_uri_request_get_uri(request));
+    const std::string method = TextOf(webkit_uri_request_get_http_method(request));
+    if (!method.empty() && method != "GET") {
+      self->last_posted_url_ = url;
+    } else if (self->last_posted_url_ == url) {
+      self->last_posted_url_.clear();
+    }
     // Without a working sandbox nothing but the client's own about: documents is loaded.
     if (BrowserSandboxState() == SandboxState::kUnavailable && !IsAboutAddress(url)) {
       webkit_policy_decision_ignore(decision);
@@ -66,11 +72,14 @@ struct CIEViewCallbacks {
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, CIEView* self) {
     if (event == WEBKIT_LOAD_STARTED) {
+      // This load goes ahead of a second attempt still to come (or is that attempt).
+      self->CancelReloadAfterDrop();
       self->StartAnswerTimer();
     } else if (event != WEBKIT_LOAD_REDIRECTED) {
       self->answer_timer_.Remove();
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
+      self->dropped_url_.clear();
       self->OnNavigateComplete();
     } else if (event == WEBKIT_LOAD_FINISHED) {
       // A failed load ends with "finished" too, but it completed no document; the error
@@ -96,15 +105,30 @@ struct CIEViewCallbacks {
       webkit_web_view_load_alternate_html(view, kEmptyDocument, uri, nullptr);
       return TRUE;
     }
+    const std::string address = TextOf(uri);
+    const FailedLoad load{address, g_quark_to_string(error->domain), error->code};
+    // A connection the network layer dropped under the page says nothing of the server:
+    // the address is loaded again (unless the page sent a form to it), a few times at
+    // most, and the last attempt's own failure is what the player sees.
+    if (!timed_out && IsDroppedConnection(load) && self->last_posted_url_ != address) {
+      if (self->dropped_url_ != address) {
+        self->dropped_url_ = address;
+        self->reloads_after_drop_ = 0;
+      }
+      if (self->reloads_after_drop_ < CIEView::kReloadsAfterDrop) {
+        ++self->reloads_after_drop_;
+        self->ReloadAfterDrop();
+        return TRUE;
+      }
+    }
     // A portal page that could not be fetched shows the client's page, with a way to try
     // again, in place of the engine's bare text. A certificate the engine refused stays
     // refused: the page offers only to try the same address again.
     // The load the view stopped for want of an answer ends as cancelled.
     const std::optional<LoadFailure> failure =
-        timed_out ? std::optional(LoadFailure::kTimedOut)
-                  : PortalLoadFailure({TextOf(uri), g_quark_to_string(error->domain), error->code});
+        timed_out ? std::optional(LoadFailure::kTimedOut) : PortalLoadFailure(load);
     if (failure) {
-      const std::string page = LoadFailurePage(*failure, TextOf(uri));
+      const std::string page = LoadFailurePage(*failure, address);
       webkit_web_view_load_alternate_html(view, page.c_str(), uri, nullptr);
       return TRUE;
     }
@@ -147,6 +171,7 @@ CIEView::CIEView() = default;
 
 CIEView::~CIEView() {
   answer_timer_.Remove();
+  CancelReloadAfterDrop();
   signals_.DisconnectAll();
   site_.reset();
   // Takes the browser out of its parent (if the parent is not gone already).
@@ -218,6 +243,7 @@ void CIEView::Navigate(const std::string& url) {
 
 void CIEView::NavigateImpl(const std::string& url) {
   if (!view_) return;
+  CancelReloadAfterDrop();
   if (BrowserSandboxState() == SandboxState::kUnavailable && !IsAboutAddress(url)) {
     webkit_web_view_load_html(view_.get(), SandboxUnavailablePage(), "about:blank");
     return;
@@ -241,6 +267,48 @@ void CIEView::StartAnswerTimer() {
         return G_SOURCE_REMOVE;
       },
       this));
+}
+
+void CIEView::ReloadAfterDrop() {
+  // The engine opens a connection of its own ahead of every load it is asked for by
+  // address, and when that one fails first (on a certificate it refuses, for instance)
+  // the network layer now and then drops the page's load with it. A
+  // navigation the document starts itself goes without that connection, so the address
+  // is loaded again that way, in the client's own script world; where no document runs
+  // it, by address.
+  reload_timer_.Set(g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<CIEView*>(data);
+        self->reload_timer_.Forget();
+        if (!self->view_) return G_SOURCE_REMOVE;
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "url", "s", self->dropped_url_.c_str());
+        self->reload_cancel_ = GObjectRef<GCancellable>::Take(g_cancellable_new());
+        webkit_web_view_call_async_javascript_function(
+            self->view_.get(), "location.assign(url);", -1, g_variant_dict_end(&args),
+            "ardentia-client", nullptr, self->reload_cancel_.get(),
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+              g_autoptr(GError) error = nullptr;
+              g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
+                  WEBKIT_WEB_VIEW(source), result, &error);
+              (void)value;  // location.assign() answers nothing
+              // Cancelled: the view is gone, or a load went ahead.
+              if (error == nullptr || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;
+              auto* self = static_cast<CIEView*>(data);
+              webkit_web_view_load_uri(self->view_.get(), self->dropped_url_.c_str());
+            },
+            self);
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+void CIEView::CancelReloadAfterDrop() {
+  reload_timer_.Remove();
+  if (reload_cancel_) g_cancellable_cancel(reload_cancel_.get());
+  reload_cancel_.reset();
 }
 
 void CIEView::RefreshImpl() {

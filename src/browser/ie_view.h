@@ -5,6 +5,8 @@
 #ifndef ARDENTIA_BROWSER_IE_VIEW_H
 #define ARDENTIA_BROWSER_IE_VIEW_H
 
+#include <gio/gio.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -110,6 +112,18 @@ class CIEView {
   bool load_failed_ = false;
   // The view stopped the load for want of an answer.
   bool timed_out_ = false;
+  // The address whose connection was dropped under it, and how often it was loaded
+  // again since, until a document commits; past kReloadsAfterDrop the client's page shows.
+  std::string dropped_url_;
+  int reloads_after_drop_ = 0;
+  static constexpr int kReloadsAfterDrop = 2;
+  MainLoopSource reload_timer_;
+  GObjectRef<GCancellable> reload_cancel_;
+  void ReloadAfterDrop();
+  void CancelReloadAfterDrop();
+  // The last navigation that sends a body (a form's POST); it is never sent again
+  // unasked.
+  std::string last_posted_url_;
   std::chrono::milliseconds answer_time_limit_ = kAnswerTimeLimit;
   MainLoopSource answer_timer_;
   GObjectRef<WebKitUserContentManager> content_;

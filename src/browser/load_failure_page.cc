@@ -79,8 +79,6 @@ std::optional<LoadFailure> PortalLoadFailure(const FailedLoad& load) {
   if (domain == DomainName(G_TLS_ERROR)) return LoadFailure::kTls;
   if (domain == DomainName(G_IO_ERROR)) {
     switch (load.code) {
-      case G_IO_ERROR_CANCELLED:
-        return std::nullopt;
       case G_IO_ERROR_TIMED_OUT:
         return LoadFailure::kTimedOut;
       case G_IO_ERROR_CONNECTION_REFUSED:
@@ -88,6 +86,7 @@ std::optional<LoadFailure> PortalLoadFailure(const FailedLoad& load) {
       case G_IO_ERROR_NETWORK_UNREACHABLE:
       case G_IO_ERROR_BROKEN_PIPE:  // also the connection closed before an answer
       case G_IO_ERROR_NOT_CONNECTED:
+      case G_IO_ERROR_CANCELLED:  // see IsDroppedConnection
         return LoadFailure::kNoConnection;
       case G_IO_ERROR_HOST_NOT_FOUND:
         return LoadFailure::kNameNotFound;
@@ -111,6 +110,11 @@ std::optional<LoadFailure> PortalLoadFailure(const FailedLoad& load) {
   // it cannot show) and its internal ones keep the engine's handling.
   if (domain.starts_with("WebKit")) return std::nullopt;
   return LoadFailure::kOther;
+}
+
+bool IsDroppedConnection(const FailedLoad& load) {
+  return IsWebAddress(load.uri) && load.domain == DomainName(G_IO_ERROR) &&
+         load.code == G_IO_ERROR_CANCELLED;
 }
 
 FailureText LoadFailureText(LoadFailure failure, std::string_view host) {

@@ -29,9 +29,16 @@ struct FailedLoad {
 // The failure the client's page is shown for; none when the engine's own handling stays:
 // an address that is not http or https (command URLs, about: addresses, files), a load
 // that was cancelled or stopped by a policy decision (a navigation the client took over,
-// a newer load), or a scheme the engine does not know. An error page the portal itself
-// sends is no failed load and never comes here.
+// a newer load; the engine reports these in its own domain), or a scheme the engine does
+// not know. An error page the portal itself sends is no failed load and never comes here.
 std::optional<LoadFailure> PortalLoadFailure(const FailedLoad& load);
+
+// A load of a web address whose connection the network layer gave up under it
+// (G_IO_ERROR_CANCELLED): the engine's own stops and newer loads never report this. It
+// happens when the engine's early connection to the same server fails first, for one
+// (a certificate it refuses, for instance), and the page's load is dropped with it; a
+// second attempt reports the real reason. As a failure it counts as no connection.
+bool IsDroppedConnection(const FailedLoad& load);
 
 // The page for `failure` at `uri`: a complete HTML document in the client's look, titled
 // kLoadFailureTitle, with the sentence in both languages naming the host, and a "重试

@@ -152,6 +152,25 @@ TEST_F(LoadFailureTest, EachFailureShowsItsSentenceAndRetryGoesToTheSameAddress)
   g_object_unref(silent);
 }
 
+// The engine's own early connection to a server whose certificate it refuses may fail
+// first and take the page's load down with it as "cancelled" (often, in quick loads):
+// every load still ends on the certificate's page, never on the engine's bare text.
+TEST_F(LoadFailureTest, ARefusedCertificateShowsItsPageEveryTime) {
+  TempDir dir;
+  SelfSignedServer tls(dir);
+  ASSERT_TRUE(tls.ready()) << "no TLS server";
+  const FailureText text =
+      LoadFailureText(LoadFailure::kTls, "127.0.0.1:" + std::to_string(tls.port()));
+  for (int i = 0; i < 25; ++i) {
+    SCOPED_TRACE(i);
+    const std::string url = tls.Url("/client/login?n=" + std::to_string(i));
+    ASSERT_TRUE(ShowsTheClientsPage(url)) << RunJs(view_, "document.title") << " at "
+                                          << view_.LocationUrl() << ": " << Text();
+    ASSERT_NE(Text().find(text.english), std::string::npos) << Text();
+  }
+  EXPECT_EQ(tls.requests, 0);
+}
+
 // The portal comes back: "重试" loads the address that failed, in place of the page.
 TEST_F(LoadFailureTest, RetryLoadsThePageOnceThePortalIsBack) {
   const int port = FreePort();

@@ -56,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadFailure::kOther},
         FailureCase{"other I/O", "http://portal/x", Domain(G_IO_ERROR), G_IO_ERROR_FAILED,
                     LoadFailure::kOther},
-        // The engine's handling stays.
-        FailureCase{"cancelled by a newer load", "http://portal/x", Domain(G_IO_ERROR),
-                    G_IO_ERROR_CANCELLED, std::nullopt},
+        // The network layer dropped the connection (a second attempt already failed).
+        FailureCase{"connection dropped", "https://portal/x", Domain(G_IO_ERROR),
+                    G_IO_ERROR_CANCELLED, LoadFailure::kNoConnection},
+        // The engine's handling stays: a newer load or a stop comes as the engine's cancel.
         FailureCase{"engine cancel", "http://portal/x", "WebKitNetworkError", 302, std::nullopt},
         FailureCase{"unknown scheme", "http://portal/x", "WebKitNetworkError", 301, std::nullopt},
         FailureCase{"policy: navigation taken over", "http://portal/joingame/code",
@@ -75,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         if (!g_ascii_isalnum(ch)) ch = '_';
       return name;
     });
+
+// Only the network layer's own cancel of a web address is a dropped connection that
+// earns a second attempt; the engine's cancel is a newer load or a stop.
+TEST(DroppedConnection, OnlyTheNetworkLayersCancelOfAWebAddress) {
+  EXPECT_TRUE(IsDroppedConnection({"https://portal/x", Domain(G_IO_ERROR), G_IO_ERROR_CANCELLED}));
+  EXPECT_TRUE(IsDroppedConnection({"http://portal/x", Domain(G_IO_ERROR), G_IO_ERROR_CANCELLED}));
+  EXPECT_FALSE(IsDroppedConnection({"http://portal/x", "WebKitNetworkError", 302}));
+  EXPECT_FALSE(IsDroppedConnection({"http://portal/x", Domain(G_IO_ERROR), G_IO_ERROR_TIMED_OUT}));
+  EXPECT_FALSE(IsDroppedConnection({"http://portal/x", Domain(G_TLS_ERROR), G_IO_ERROR_CANCELLED}));
+  EXPECT_FALSE(IsDroppedConnection({"app://minimize|", Domain(G_IO_ERROR), G_IO_ERROR_CANCELLED}));
+}
 
 // Each failure has its own sentence in both languages, and it names the host.
 TEST(LoadFailureText, OneSentencePerFailureNamingTheHost) {

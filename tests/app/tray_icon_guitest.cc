@@ -26,6 +26,7 @@
 #include "config/resources.h"
 #include "skin/png_decode.h"
 #include "support/gui_support.h"
+#include "support/screen_probe.h"
 #include "support/test_portal.h"
 #include "support/status_notifier_host.h"
 #include "windows/html_wnd.h"
@@ -47,40 +48,17 @@ using testsupport::RunCommand;
 using testsupport::SpinFor;
 using testsupport::SpinUntil;
 
-struct PixbufRelease {
-  void operator()(GdkPixbuf* p) const { g_object_unref(p); }
-};
-using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufRelease>;
+using testsupport::Pixbuf;
+using testsupport::PixelAt;
+using testsupport::Rect;
+using testsupport::Rgb;
+using testsupport::Screenshot;
+using testsupport::ScreenPixel;
 
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  int cx() const { return x + width / 2; }
-  int cy() const { return y + height / 2; }
-  bool Near(int px, int py, int margin) const {
-    return px >= x - margin && px < x + width + margin && py >= y - margin &&
-           py < y + height + margin;
-  }
-};
-
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-
-// What the screen shows in a rectangle.
-Pixbuf Screenshot(const Rect& r) {
-  return Pixbuf(gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width,
-                                           r.height));
-}
-
-Rgb PixelAt(const GdkPixbuf* pb, int x, int y) {
-  const guchar* p = gdk_pixbuf_read_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) +
-                    x * gdk_pixbuf_get_n_channels(pb);
-  return {p[0], p[1], p[2]};
-}
-
-Rgb ScreenPixel(int x, int y) {
-  Pixbuf one = Screenshot({x, y, 1, 1});
-  return one ? PixelAt(one.get(), 0, 0) : Rgb{};
+// Whether (px, py) lies in `r` or within `margin` pixels of it.
+bool Near(const Rect& r, int px, int py, int margin) {
+  return px >= r.x - margin && px < r.x + r.width + margin && py >= r.y - margin &&
+         py < r.y + r.height + margin;
 }
 
 // The share of pixels that differ clearly from `background`.
@@ -419,7 +397,7 @@ TEST_F(TrayIconGui, RightClickOpensTheMenuAtThePointerAndItsFirstItemShowsTheWin
 
   GtkWidget* menu = frame->tray_menu().widget();
   const Rect menu_rect = ScreenRectOfMenu(menu);
-  EXPECT_TRUE(menu_rect.Near(icon.cx(), icon.cy(), 4))
+  EXPECT_TRUE(Near(menu_rect, icon.cx(), icon.cy(), 4))
       << menu_rect.x << "," << menu_rect.y << " " << menu_rect.width << "x" << menu_rect.height;
 
   std::vector<GtkWidget*> items = MenuItems(menu);
@@ -439,8 +417,8 @@ TEST_F(TrayIconGui, RightClickOpensTheMenuAtThePointerAndItsFirstItemShowsTheWin
   })) << bands.size() << " text rows";
   const Rect show_item = ScreenRectOf(items[0]);
   const Rect exit_item = ScreenRectOf(items[2]);
-  EXPECT_TRUE(show_item.Near(menu_rect.x + bands[0].cx, menu_rect.y + bands[0].cy(), 0));
-  EXPECT_TRUE(exit_item.Near(menu_rect.x + bands[1].cx, menu_rect.y + bands[1].cy(), 0));
+  EXPECT_TRUE(Near(show_item, menu_rect.x + bands[0].cx, menu_rect.y + bands[0].cy(), 0));
+  EXPECT_TRUE(Near(exit_item, menu_rect.x + bands[1].cx, menu_rect.y + bands[1].cy(), 0));
 
   Click(show_item.cx(), show_item.cy(), 1);
   EXPECT_TRUE(SpinUntil([&] { return frame->shows == 1 && !frame->tray_menu().IsOpen(); }));

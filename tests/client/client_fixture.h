@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/gui_support.h"
+#include "support/screen_probe.h"
 #include "support/test_portal.h"
 
 namespace clienttest {
@@ -35,31 +36,14 @@ constexpr char kLoginName[] = "^Ardentia$";
 constexpr char kClientTitle[] = "BrightfoldArdentia Ver 1.0.0.1";
 constexpr char kGameName[] = "^BrightfoldArdentia Ver 1\\.0\\.0\\.1$";
 
-struct PixbufRelease {
-  void operator()(GdkPixbuf* p) const { g_object_unref(p); }
-};
-using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufRelease>;
+using testsupport::Distance;
+using testsupport::Pixbuf;
+using testsupport::PixelAt;
+using testsupport::Rect;
+using testsupport::Rgb;
+using testsupport::Screenshot;
+using testsupport::ScreenPixel;
 
-// A rectangle of the screen, in its (device) pixels.
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  int cx() const { return x + width / 2; }
-  int cy() const { return y + height / 2; }
-  bool operator==(const Rect&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rect& r);
-
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c);
-inline int Distance(Rgb a, Rgb b) {
-  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-Pixbuf Screenshot(const Rect& r);
-Rgb PixelAt(const GdkPixbuf* pb, int x, int y);
-Rgb ScreenPixel(int x, int y);
 // How many distinct colours (coarsely binned) a rectangle of the screen shows: a page or
 // a text has many, a blank area one or two.
 int ColourCount(const Rect& r);

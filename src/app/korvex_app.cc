@@ -78,7 +78,7 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
 
   // The pictures decode on a thread of their own while the configuration is read and the
   // frame starts its work; the windows take them from there.
-  prefetch_ = std::make_unique<PicturePrefetch>();
+  prefetch_ = std::make_unique<PicturePrefetch>(CImageEx::DisplayScale());
 
   const std::string start_parameter =
       DeriveStartParameter(FirstToken(argc > 0 ? argv[0] : nullptr), '/');

@@ -48,30 +48,31 @@ int CImageEx::DisplayScale() {
   return monitor != nullptr ? std::max(gdk_monitor_get_scale_factor(monitor), 1) : 1;
 }
 
+DecodedPicture DecodeSkinPicture(int id, int scale) {
+  if (scale >= 2) {
+    g_autoptr(GBytes) single = LookupResourceBytes("PNG", id);
+    g_autoptr(GBytes) twice = LookupDoublePngBytes(id);
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    if (twice != nullptr && PngHeaderSize(single, &w, &h) && PngHeaderSize(twice, &w2, &h2)) {
+      // Another size would change the skin's layout, which is made for the picture itself.
+      if (w2 == 2 * w && h2 == 2 * h) {
+        if (cairo_surface_t* s = SurfaceFromPixbuf(DecodePng(twice).get())) return {s, 2};
+      } else {
+        g_debug("picture %d at twice the pixels is %d x %d, not %d x %d", id, w2, h2, 2 * w,
+                2 * h);
+      }
+    }
+  }
+  return {SurfaceFromPixbuf(DecodePngResource(id).get()), 1};
+}
+
 bool CImageEx::LoadFromResource(int id, int scale) {
   Release();
   id &= 0xFFFF;
-  if (scale >= 2 && AdoptDouble(id)) return true;
   // Decoded already, while the client started, where the picture prefetch holds it.
-  if (cairo_surface_t* prefetched = PicturePrefetch::Picture(id)) {
-    return AdoptSurface(prefetched);
-  }
-  return Adopt(DecodePngResource(id).get());
-}
-
-bool CImageEx::AdoptDouble(int id) {
-  g_autoptr(GBytes) single = LookupResourceBytes("PNG", id);
-  g_autoptr(GBytes) twice = LookupDoublePngBytes(id);
-  int w = 0, h = 0, w2 = 0, h2 = 0;
-  if (twice == nullptr || !PngHeaderSize(single, &w, &h) || !PngHeaderSize(twice, &w2, &h2)) {
-    return false;
-  }
-  // Another size would change the skin's layout, which is made for the picture itself.
-  if (w2 != 2 * w || h2 != 2 * h) {
-    g_debug("picture %d at twice the pixels is %d x %d, not %d x %d", id, w2, h2, 2 * w, 2 * h);
-    return false;
-  }
-  return Adopt(DecodePng(twice).get(), 2);
+  DecodedPicture picture = PicturePrefetch::Picture(id, scale);
+  if (picture.surface == nullptr) picture = DecodeSkinPicture(id, scale);
+  return AdoptSurface(picture.surface, picture.scale);
 }
 
 bool CImageEx::LoadFromStream(std::string_view png) {

@@ -17,6 +17,16 @@ typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace ardentia {
 
+// A decoded skin picture: a new surface reference and its pixels per skin pixel.
+struct DecodedPicture {
+  cairo_surface_t* surface = nullptr;
+  int scale = 1;
+};
+// The "PNG" picture `id` as a window at `scale` draws it: from scale 2 on its drawing at
+// twice the pixels where the deployment has one of exactly twice the size, otherwise the
+// picture itself; no surface when it is missing or does not decode. Any thread.
+DecodedPicture DecodeSkinPicture(int id, int scale);
+
 class CImageEx {
  public:
   CImageEx();
@@ -75,9 +85,6 @@ class CImageEx {
   // Takes `surface` (a reference the picture then owns) as the bitmap, `scale` of its
   // pixels per skin pixel; false without one.
   bool AdoptSurface(cairo_surface_t* surface, int scale = 1);
-  // The picture `id` drawn at twice the pixels, when the bundle has one twice the size
-  // of the picture itself.
-  bool AdoptDouble(int id);
 
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0;

@@ -15,7 +15,7 @@ PicturePrefetch* g_current = nullptr;
 
 }  // namespace
 
-PicturePrefetch::PicturePrefetch() {
+PicturePrefetch::PicturePrefetch(int scale) : twice_the_pixels_(scale >= 2) {
   // Icons first, smallest first: the tray and every window want them before the skin's
   // pictures, which come in id order.
   std::vector<int> sizes = IconSizes(kIconId);
@@ -31,7 +31,7 @@ PicturePrefetch::~PicturePrefetch() {
   stop_ = true;
   thread_.join();
   for (auto& [key, entry] : entries_) {
-    if (entry.picture != nullptr) cairo_surface_destroy(entry.picture);
+    if (entry.picture.surface != nullptr) cairo_surface_destroy(entry.picture.surface);
   }
 }
 
@@ -39,13 +39,17 @@ void PicturePrefetch::Run() {
   for (const Key& key : order_) {
     if (stop_) break;
     // The ordinary decoders, never the lookups above, which wait on this thread.
-    cairo_surface_t* picture = nullptr;
+    DecodedPicture picture;
     GObjectRef<GdkPixbuf> icon;
     if (key.second != 0) {
       g_autoptr(GBytes) bytes = LookupIconBytes(key.first, key.second);
       icon = DecodePng(bytes);
     } else {
-      picture = SurfaceFromPixbuf(DecodePngResource(key.first).get());
+      picture = DecodeSkinPicture(key.first, twice_the_pixels_ ? 2 : 1);
+      // Set once here, as every holder would set it: drawn through cairo's device scale,
+      // the bitmap covers its size in skin pixels.
+      if (picture.surface != nullptr)
+        cairo_surface_set_device_scale(picture.surface, picture.scale, picture.scale);
     }
     std::lock_guard<std::mutex> hold(lock_);
     Entry& entry = entries_.at(key);
@@ -68,11 +72,11 @@ PicturePrefetch::Entry* PicturePrefetch::Wait(const Key& key) {
   return &it->second;
 }
 
-cairo_surface_t* PicturePrefetch::Picture(int id) {
-  if (g_current == nullptr) return nullptr;
+DecodedPicture PicturePrefetch::Picture(int id, int scale) {
+  if (g_current == nullptr || (scale >= 2) != g_current->twice_the_pixels_) return {};
   Entry* entry = g_current->Wait({id, 0});
-  return entry != nullptr && entry->picture != nullptr ? cairo_surface_reference(entry->picture)
-                                                       : nullptr;
+  if (entry == nullptr || entry->picture.surface == nullptr) return {};
+  return {cairo_surface_reference(entry->picture.surface), entry->picture.scale};
 }
 
 GObjectRef<GdkPixbuf> PicturePrefetch::Icon(int id, int size) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/gobject_ref.h"
+#include "skin/image_ex.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -26,26 +27,28 @@ namespace ardentia {
 
 class PicturePrefetch {
  public:
-  // Starts decoding every size of the icon and every "PNG" picture of the bundle, in that
-  // order, and becomes the prefetch the lookups below use. One at a time; GUI thread.
-  PicturePrefetch();
+  // Starts decoding every size of the icon and every "PNG" picture of the bundle as a
+  // window at `scale` draws it (DecodeSkinPicture), in that order, and becomes the
+  // prefetch the lookups below use. One at a time; GUI thread.
+  explicit PicturePrefetch(int scale);
   // Stops after the picture being decoded, waits for the thread, and lets go of what
   // nobody took.
   ~PicturePrefetch();
   PicturePrefetch(const PicturePrefetch&) = delete;
   PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
-  // The picture "PNG" `id`, decoded and premultiplied as CImageEx holds it, as a new
-  // reference; null without a prefetch, for a picture it does not hold, or one that does
-  // not decode.
-  static cairo_surface_t* Picture(int id);
+  // The picture "PNG" `id` for a window at `scale`, decoded and premultiplied as CImageEx
+  // holds it, as a new reference; none without a prefetch, for a picture it does not
+  // hold, one that does not decode, or a scale that takes another drawing than the
+  // prefetch's. Every holder shares the surface and its device scale.
+  static DecodedPicture Picture(int id, int scale);
   // The icon `id` at `size`; empty in the same cases.
   static GObjectRef<GdkPixbuf> Icon(int id, int size);
 
  private:
   struct Entry {
     bool done = false;
-    cairo_surface_t* picture = nullptr;  // owned
+    DecodedPicture picture;  // its surface owned
     GObjectRef<GdkPixbuf> icon;
   };
   using Key = std::pair<int, int>;  // (id, size); size 0 for a picture
@@ -58,6 +61,7 @@ class PicturePrefetch {
   std::condition_variable decoded_;
   std::map<Key, Entry> entries_;  // the keys are fixed before the thread starts
   std::vector<Key> order_;        // the order they are decoded in
+  const bool twice_the_pixels_;  // the scale asks for the drawings at twice the pixels
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -10,6 +10,7 @@
 #include "app/startup_guard.h"
 #include "config/client_config.h"
 #include "config/start_values.h"
+#include "net/http_transfer.h"
 #include "skin/picture_prefetch.h"
 
 namespace ardentia {
@@ -59,6 +60,9 @@ bool CKorvexApp::InitInstance(int argc, char** argv) {
   // on a Wayland session it runs through XWayland. Limiting the backends also keeps
   // the others from creating folders while they probe for a display.
   gdk_set_allowed_backends("x11");
+  // Before the toolkit connects to any bus (on GDBus's own thread) and before the download
+  // worker starts: see HttpTransfer::RegisterTypes.
+  HttpTransfer::RegisterTypes();
   StartupGuard::Step("opening the display");
   // The start values come from the command line as given. GTK would take its own options
   // (--class, --name, --display, --gtk-module, ...) out of it and act on them, so it is

@@ -128,7 +128,10 @@ void GiveUp(GuardState& s, std::unique_lock<std::mutex>& hold) {
     why = " No session bus is set (DBUS_SESSION_BUS_ADDRESS); the one GIO starts through "
           "dbus-launch may be what did not come up.";
   } else if (BusIsSilent(address, s.context, probe_limit)) {
-    why = " The session bus (" + address + ") does not answer.";
+    // The probe only shows what this process gets from the bus: a process whose own
+    // GDBus is stuck (its thread blocked) cannot tell a silent bus from itself.
+    why = " The session bus (" + address + ") did not answer a connection from this process "
+          "either.";
   }
   hold.lock();
   if (!s.armed || s.last_progress != since) return;

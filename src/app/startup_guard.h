@@ -6,10 +6,10 @@
 //   start-up is done, and is ended by the signal when that does not happen within the
 //   grace period;
 // - a GUI thread that makes no progress for the deadline (it neither reports a step nor
-//   turns its main context) is given up: stderr says where it stopped, and why when the
-//   session bus is what does not answer, and the process ends with status 1. A step that
-//   waits with a time limit of its own (the portal's user-information request) does not
-//   count.
+//   turns its main context) is given up: stderr says where it stopped and whether the
+//   session bus answered a connection from this process, and the process ends with
+//   status 1. A step that waits with a time limit of its own (the portal's
+//   user-information request) does not count.
 #ifndef ARDENTIA_APP_STARTUP_GUARD_H
 #define ARDENTIA_APP_STARTUP_GUARD_H
 

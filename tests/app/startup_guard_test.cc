@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         StuckCase{"silent bus", UseSilentBus,
                   "client: start-up stopped while waiting on purpose and made no progress for "
                   "[0-9]+ s; giving up. The session bus \\(unix:abstract=ardentia-silent-bus-.*\\) "
-                  "does not answer"},
+                  "did not answer a connection from this process either"},
         StuckCase{"no bus", UseNoBus,
                   "client: start-up stopped while waiting on purpose .*giving up. No session "
                   "bus is set .*dbus-launch"}));

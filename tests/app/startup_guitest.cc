@@ -89,7 +89,8 @@ TEST_F(StartupGui, AStartUpBlockedOnASilentSessionBusIsGivenUpWithTheReason) {
   EXPECT_EQ(status, 1);
   const std::string err = client.Stderr();
   EXPECT_NE(err.find("start-up stopped while "), std::string::npos) << err;
-  EXPECT_NE(err.find("The session bus (" + bus.address() + ") does not answer."),
+  EXPECT_NE(err.find("The session bus (" + bus.address() +
+                     ") did not answer a connection from this process either."),
             std::string::npos)
       << err;
 }

@@ -94,7 +94,11 @@ std::string DecodeDeclared(std::string_view bytes, std::string_view encoding) {
   // A declared encoding the system cannot convert reads as the code page's text.
   Converter declared("UTF-8", enc.c_str());
   if (!declared.valid()) return DecodeAnsi(bytes);
-  return ConvertLossy(bytes, declared.get(), kReplacement);
+  // The converter's output is no better than its idea of the encoding: glibc passes code
+  // points past U+10FFFF through (from UCS-4, or from UTF-8 under another spelling of its
+  // name, which iconv accepts) as UTF-8 forms no reader takes, and U+0000 (from UTF-7)
+  // would cut the text short wherever it goes. They become U+FFFD like any other.
+  return ValidUtf8(ConvertLossy(bytes, declared.get(), kReplacement));
 }
 
 }  // namespace ardentia

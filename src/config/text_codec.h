@@ -18,7 +18,8 @@ std::string EncodeAnsi(std::string_view utf8);
 // Text of a document by the encoding it declares: "utf-8" keeps the bytes, with invalid
 // sequences replaced; none, the GB family (gb2312, gbk, gb18030, cp936) and a name the
 // system does not know go through DecodeAnsi, as the client's documents are GB2312 text
-// whatever they say; another known encoding is converted from that encoding.
+// whatever they say; another known encoding is converted from that encoding, and what the
+// converter gives that is no text (code points past U+10FFFF, U+0000) becomes U+FFFD.
 std::string DecodeDeclared(std::string_view bytes, std::string_view encoding);
 
 }  // namespace ardentia

@@ -110,6 +110,18 @@ TEST(ClientConfig, TextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(c.GetAttribute("k"), "v");
 }
 
+// Found by fuzzing: a declaration the system's converter takes for UTF-8 under another
+// spelling let a five-byte form (a code point past U+10FFFF) through as the value.
+TEST(ClientConfig, ValuesAreTextWhateverTheDeclarationSays) {
+  CONFIG_FROM(c, "<?xml version=\"1.0\" encoding=\"ut\xFF" "f-8\"?>\n"
+                 "<CLIENTCONFIG><CONFIG quitTip=\"1\xF9\x8F\x8F\x8F\x8F\" k=\"+AAA-\"/>"
+                 "</CLIENTCONFIG>");
+  EXPECT_EQ(c.GetAttribute("quitTip"),
+            "1\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  CONFIG_FROM(utf7, "<?xml version=\"1.0\" encoding=\"UTF-7\"?><A><B k=\"a+AAA-b\"/></A>");
+  EXPECT_EQ(utf7.GetAttribute("k"), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(ClientConfig, EmptyTextReadsAsAnEmptyDocument) {
   ClientConfig c;
   c.LoadDocument("<A><B k=\"v\"/></A>");

@@ -77,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "官网"},
         DeclaredCase{"utf-8", "官网", "UTF-8", "官网"},
         DeclaredCase{"invalid utf-8 replaced", "a\xFF", "utf-8", "a\xEF\xBF\xBD"},
-        DeclaredCase{"another encoding stays as declared", "caf\xE9", "ISO-8859-1", "café"}));
+        DeclaredCase{"another encoding stays as declared", "caf\xE9", "ISO-8859-1", "café"},
+        // What the system's converter lets through but is no text.
+        DeclaredCase{"utf-8 spelt another way: a five-byte form",
+                     "1\xF9\x8F\x8F\x8F\x8F", "ut\xFF" "f-8",
+                     "1\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        DeclaredCase{"ucs-4 past U+10FFFF", std::string("\0\0\0A\0\x11\0\0", 8), "UCS-4BE",
+                     "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        DeclaredCase{"utf-7 zero", "a+AAA-b", "UTF-7", "a\xEF\xBF\xBD" "b"}));
 
 }  // namespace
 }  // namespace ardentia
